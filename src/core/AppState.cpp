@@ -1,0 +1,5 @@
+#include "core/AppState.h"
+
+AppStateRecord AppState;
+
+void resetAppState() { AppState = AppStateRecord{}; }

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test. Exit code is the verdict.
+set -euo pipefail
+cd "$(dirname "$0")"
+source scripts/setup.sh
+orb_install_packages
+orb_build
+cd build
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j 2
