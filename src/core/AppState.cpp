@@ -2,4 +2,6 @@
 
 AppStateRecord AppState;
 
-void resetAppState() { AppState = AppStateRecord{}; }
+void resetAppState() {
+    AppState = AppStateRecord{};
+}

@@ -9,4 +9,6 @@ Clock& Clock::current() {
     return g_installed ? *g_installed : system;
 }
 
-void Clock::install(Clock* clock) { g_installed = clock; }
+void Clock::install(Clock* clock) {
+    g_installed = clock;
+}

@@ -12,7 +12,9 @@ Prompter& Prompter::current() {
     return g_installed ? *g_installed : desktop;
 }
 
-void Prompter::install(Prompter* prompter) { g_installed = prompter; }
+void Prompter::install(Prompter* prompter) {
+    g_installed = prompter;
+}
 
 void showMessage(const QString& text, const QString& title, PromptIcon icon) {
     Prompter::current().ask(text, title, PromptButtons::Ok, icon);
@@ -23,8 +25,8 @@ bool askYesNo(const QString& text, const QString& title) {
            PromptAnswer::Yes;
 }
 
-PromptAnswer DesktopPrompter::ask(const QString& text, const QString& title,
-                                  PromptButtons buttons, PromptIcon icon) {
+PromptAnswer DesktopPrompter::ask(const QString& text, const QString& title, PromptButtons buttons,
+                                  PromptIcon icon) {
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(title);
     box.setText(text);

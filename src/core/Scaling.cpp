@@ -34,31 +34,29 @@ void scaleControl(QWidget* w, const ScreenModeFactors& k) {
     case ControlKind::Frame:
     case ControlKind::ListBox:
     case ControlKind::DBList:
-        setTwipGeometry(w, QRectF(d.x() * k.size, d.y() * k.size, d.width() * k.size,
-                                  d.height() * k.size));
+        setTwipGeometry(
+            w, QRectF(d.x() * k.size, d.y() * k.size, d.width() * k.size, d.height() * k.size));
         scaleFont(w, k.font);
         break;
     case ControlKind::ComboBox:
         // A combo box's height follows its font.
-        setTwipGeometry(w, QRectF(d.x() * k.size, d.y() * k.size, d.width() * k.size,
-                                  d.height()));
+        setTwipGeometry(w, QRectF(d.x() * k.size, d.y() * k.size, d.width() * k.size, d.height()));
         scaleFont(w, k.font);
         break;
     case ControlKind::Image:
-        setTwipGeometry(w, QRectF(d.x() * k.size, d.y() * k.size, d.width() * k.size,
-                                  d.height() * k.size));
+        setTwipGeometry(
+            w, QRectF(d.x() * k.size, d.y() * k.size, d.width() * k.size, d.height() * k.size));
         break;
     case ControlKind::Shape:
-        setTwipGeometry(w, QRectF(d.x() * k.size, d.y() * k.size, d.width() * k.size,
-                                  d.height() * k.size));
+        setTwipGeometry(
+            w, QRectF(d.x() * k.size, d.y() * k.size, d.width() * k.size, d.height() * k.size));
         static_cast<ShapeWidget*>(w)->borderWidth = 3;
         break;
     case ControlKind::Line: {
         auto* line = static_cast<LineWidget*>(w);
         line->borderWidth = 3;
         const QLineF e = line->designEnds();
-        line->applyEnds(QLineF(e.x1() * k.size, e.y1() * k.size, e.x2() * k.size,
-                               e.y2() * k.size));
+        line->applyEnds(QLineF(e.x1() * k.size, e.y1() * k.size, e.x2() * k.size, e.y2() * k.size));
         break;
     }
     case ControlKind::Auto:

@@ -38,7 +38,9 @@ QList<QByteArray> splitLines(const QByteArray& data) {
     return lines;
 }
 
-bool isHeader(const QByteArray& line) { return line.startsWith('['); }
+bool isHeader(const QByteArray& line) {
+    return line.startsWith('[');
+}
 
 // Key of a key line (text before the first "=", trimmed); null when no "=".
 QByteArray keyOf(const QByteArray& line) {

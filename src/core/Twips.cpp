@@ -31,12 +31,24 @@ double dpiY() {
 } // namespace
 
 namespace twips {
-double perPixelX() { return 1440.0 / dpiX(); }
-double perPixelY() { return 1440.0 / dpiY(); }
-int toPixelsX(double t) { return qRound(t / perPixelX()); }
-int toPixelsY(double t) { return qRound(t / perPixelY()); }
-double fromPixelsX(int px) { return px * perPixelX(); }
-double fromPixelsY(int px) { return px * perPixelY(); }
+double perPixelX() {
+    return 1440.0 / dpiX();
+}
+double perPixelY() {
+    return 1440.0 / dpiY();
+}
+int toPixelsX(double t) {
+    return qRound(t / perPixelX());
+}
+int toPixelsY(double t) {
+    return qRound(t / perPixelY());
+}
+double fromPixelsX(int px) {
+    return px * perPixelX();
+}
+double fromPixelsY(int px) {
+    return px * perPixelY();
+}
 } // namespace twips
 
 void placeTwips(QWidget* w, double left, double top, double width, double height,
@@ -76,7 +88,7 @@ ControlKind controlKind(const QWidget* w) {
         return static_cast<ControlKind>(k.toInt());
     if (qobject_cast<const QLineEdit*>(w))
         return static_cast<const QLineEdit*>(w)->inputMask().isEmpty() ? ControlKind::TextBox
-                                                                         : ControlKind::MaskedBox;
+                                                                       : ControlKind::MaskedBox;
     if (qobject_cast<const QComboBox*>(w))
         return ControlKind::ComboBox;
     if (qobject_cast<const QLabel*>(w))
@@ -135,9 +147,13 @@ QString controlKindName(ControlKind kind) {
     return {};
 }
 
-bool hasDesignGeometry(const QWidget* w) { return w->property(kDesign).isValid(); }
+bool hasDesignGeometry(const QWidget* w) {
+    return w->property(kDesign).isValid();
+}
 
-QRectF designGeometry(const QWidget* w) { return w->property(kDesign).toRectF(); }
+QRectF designGeometry(const QWidget* w) {
+    return w->property(kDesign).toRectF();
+}
 
 double designPointSize(const QWidget* w) {
     const QVariant v = w->property(kDesignPt);
@@ -163,8 +179,7 @@ QRectF twipGeometry(const QWidget* w) {
 QString mapFontFace(const QString& windowsFace) {
     const QString f = windowsFace.toLower();
     QStringList candidates;
-    const bool serif =
-        f.contains(QLatin1String("serif")) && !f.contains(QLatin1String("sans"));
+    const bool serif = f.contains(QLatin1String("serif")) && !f.contains(QLatin1String("sans"));
     if (f.contains(QLatin1String("times")) || serif)
         candidates = {QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Serif")};
     else if (f.contains(QLatin1String("courier")))

@@ -68,8 +68,7 @@ void setTwipFont(QWidget* w, const QString& face, double pointSize, bool bold = 
 QString mapFontFace(const QString& windowsFace);
 
 // Background and text colours of a widget.
-void setColours(QWidget* w, const QColor& background, const QColor& text,
-                bool transparent = false);
+void setColours(QWidget* w, const QColor& background, const QColor& text, bool transparent = false);
 
 // A filled rectangle (a "shape").
 class ShapeWidget : public QWidget {

@@ -23,7 +23,9 @@ QString trimSpaces(const QString& text) {
     return text.mid(start, end - start);
 }
 
-int32_t TrimmedLength(const QString& text) { return static_cast<int32_t>(trimSpaces(text).size()); }
+int32_t TrimmedLength(const QString& text) {
+    return static_cast<int32_t>(trimSpaces(text).size());
+}
 
 QString ToTitleCase(const QString& text) {
     QString result = text.toLower();
@@ -84,16 +86,15 @@ void PauseSeconds(int16_t seconds) {
 }
 
 QString FileNamePart(const QString& path) {
-    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('\\')),
-                                   path.lastIndexOf(QLatin1Char('/')));
+    const qsizetype cut =
+        std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')));
     return cut < 0 ? path : path.mid(cut + 1);
 }
 
 int16_t AgeInYears(const QDate& date) {
     const QDate today = Clock::current().today();
     int years = today.year() - date.year();
-    if (today.month() < date.month() ||
-        (today.month() == date.month() && today.day() < date.day()))
+    if (today.month() < date.month() || (today.month() == date.month() && today.day() < date.day()))
         --years;
     return static_cast<int16_t>(years);
 }

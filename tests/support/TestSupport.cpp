@@ -3,8 +3,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 
-PromptAnswer ScriptedPrompter::ask(const QString& text, const QString& title,
-                                   PromptButtons buttons, PromptIcon) {
+PromptAnswer ScriptedPrompter::ask(const QString& text, const QString& title, PromptButtons buttons,
+                                   PromptIcon) {
     shown.append({title, text, buttons});
     if (!answers.isEmpty())
         return answers.dequeue();
@@ -44,13 +44,17 @@ void FixedClock::set(const QDateTime& start) {
     m_startMs = monotonicMs();
 }
 
-QDateTime FixedClock::now() const { return m_start.addMSecs(monotonicMs() - m_startMs); }
+QDateTime FixedClock::now() const {
+    return m_start.addMSecs(monotonicMs() - m_startMs);
+}
 
 TempWorkingFolder::TempWorkingFolder() : m_previous(QDir::currentPath()) {
     QDir::setCurrent(m_dir.path());
 }
 
-TempWorkingFolder::~TempWorkingFolder() { QDir::setCurrent(m_previous); }
+TempWorkingFolder::~TempWorkingFolder() {
+    QDir::setCurrent(m_previous);
+}
 
 bool TempWorkingFolder::copyHelpDatabase() const {
     const QString source = qEnvironmentVariable("ORBPRO_HELPDB");

@@ -1,0 +1,68 @@
+#include "app/Startup.h"
+
+#include "core/AppState.h"
+#include "core/Settings.h"
+#include "core/frmMAIN.h"
+#include "data/Database.h"
+#include "data/frmDAT.h"
+
+#include <QAction>
+
+namespace {
+QString config(const char* key) {
+    return ReadSetting(QString::fromLatin1(kSettingsFile), QString::fromLatin1(kConfigSection),
+                       QString::fromLatin1(key));
+}
+
+// Wires the main window to the data it shows.
+void attachMainWindow(frmMAIN& m) {
+    m.activationQuery = [] {
+        DataConnection& d = frmDAT::instance().Data1;
+        d.setRecordSource(QString::fromLatin1(kShopSource));
+        return d.refresh() ? QString() : d.lastError();
+    };
+    for (int i = 0; i <= 20; ++i) {
+        m.setCommand(QStringLiteral("mnuCOMP(%1)").arg(i), [i] {
+            SwitchShop(i);
+            frmMAIN::instance().setStatus(QStringLiteral("Use ALT key to access menu bar"));
+        });
+    }
+}
+} // namespace
+
+void LoadCompanySettings() {
+    QString folder = config("DATAPATH");
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')) &&
+        !folder.endsWith(QLatin1Char('\\')))
+        folder += QLatin1Char('/');
+    AppState.dataFolder = folder;
+    AppState.multiShopEnabled =
+        config("MULTI_PROSHOP") == QLatin1String("Y") ? QStringLiteral("Y") : QStringLiteral("N");
+    AppState.shopCount = config("TOTAL_PROSHOP");
+    AppState.defaultShopNumber = config("DEFAULT_PROSHOP");
+}
+
+void StartProgram() {
+    AppState.appTitle = QStringLiteral("ORB Pro Shop for Windows");
+    AppState.versionText = QStringLiteral("v4.29");
+    AppState.screenMode = QStringLiteral("640x480");
+    const QString mode = config("SCREENRES");
+    if (mode == QLatin1String("640x480") || mode == QLatin1String("800x600") ||
+        mode == QLatin1String("1024x768"))
+        AppState.screenMode = mode;
+    LoadCompanySettings();
+
+    frmDAT::instance();
+    frmMAIN& m = frmMAIN::instance();
+    attachMainWindow(m);
+    PrepareCompanyMenu();
+    SetUpCompanies();
+    OpenOrCreateDatabase(AppState.databasePath);
+    if (SetDataConnections(QStringLiteral("LOAD"), AppState.databasePath)) {
+        LoadShopIdentity();
+        ShowShopIdentity();
+    }
+    m.item(QStringLiteral("mnuIMPORT"))->setVisible(true);
+    m.setStatus(QStringLiteral("Use ALT key to access menu bar"));
+    m.show();
+}

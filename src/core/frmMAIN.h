@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QHash>
+#include <QMainWindow>
+#include <functional>
+
+class QAction;
+class QLabel;
+class QMenu;
+
+// The hub window: title, background, shop identity, status line and the menu
+// from which every screen is reached. Commands are attached by the layers that
+// own their windows; a menu item without a command stays disabled.
+class frmMAIN : public QMainWindow {
+    Q_OBJECT
+public:
+    static frmMAIN& instance();
+    static bool exists();
+    ~frmMAIN() override;
+
+    // Attaches what a menu item (by object name) does; enables it.
+    void setCommand(const QString& itemName, std::function<void()> command);
+    bool hasCommand(const QString& itemName) const;
+    void runCommand(const QString& itemName);
+    QAction* item(const QString& itemName) const;
+
+    void MenusEnabled(bool flag);
+    void setStatus(const QString& text);
+    QString status() const;
+
+    // Step 20 of the activation: runs the first query; returns the failure's
+    // description, or empty text on success.
+    std::function<QString()> activationQuery;
+    // Runs the activation steps (also called on every window activation).
+    void activate();
+
+    QMenu* mnuMCOMPANY = nullptr;
+    QList<QAction*> mnuCOMP; // 0 .. 20
+    QAction* mnuBAR = nullptr;
+    QLabel* lblSTATUS = nullptr;
+    QLabel* lblBP_SNAME = nullptr;
+    QLabel* lblBP_SOWNER = nullptr;
+    QLabel* lblLASTFORM = nullptr;
+
+protected:
+    bool event(QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    frmMAIN();
+    void buildMenus();
+    void buildLook();
+    QAction* addItem(QMenu* menu, const QString& name, const QString& caption,
+                     const QKeySequence& shortcut = {});
+    void refreshEnabled();
+
+    QWidget* m_canvas = nullptr;
+    QHash<QString, QAction*> m_items;
+    QHash<QString, std::function<void()>> m_commands;
+    QList<QMenu*> m_topMenus;
+    bool m_menusEnabled = true;
+    bool m_activating = false;
+};
+
+// Shows the shop's name and owner on the main window (an "&" shows as itself).
+void ShowShopIdentity();

@@ -1,0 +1,239 @@
+#include "data/Database.h"
+
+#include "core/AppState.h"
+#include "core/Prompter.h"
+#include "core/ValueHelpers.h"
+#include "core/frmMAIN.h"
+#include "data/Schema.h"
+#include "data/frmDAT.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QUrl>
+
+namespace {
+void setStatus(const QString& text) {
+    if (frmMAIN::exists())
+        frmMAIN::instance().setStatus(text);
+}
+
+void reportInvalidPath() {
+    showMessage(QStringLiteral("You have either entered an invalid path or lost connection to the "
+                               "database!  Please verify the datapath is correct"),
+                QStringLiteral("Msg"));
+}
+
+QString folderOf(const QString& path) {
+    return path.left(path.size() - FileNamePart(path).size());
+}
+
+bool folderExists(const QString& path) {
+    const QString folder = folderOf(path);
+    return folder.isEmpty() || QFileInfo(folder).isDir();
+}
+
+// Opens (or with create, makes) the file and completes its schema.
+bool openAndEnsure(const QString& file, bool create, QString* error) {
+    const QString connection = QStringLiteral("orb_open");
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        QUrl url = QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath());
+        url.setQuery(create ? QStringLiteral("mode=rwc") : QStringLiteral("mode=rw"));
+        db.setDatabaseName(url.toString(QUrl::FullyEncoded));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
+        if (!db.open())
+            *error = db.lastError().text();
+        else
+            ok = EnsureSchema(db, error);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return ok;
+}
+} // namespace
+
+bool OpenOrCreateDatabase(const QString& path) {
+    const QString name = FileNamePart(path);
+    const QString folder = folderOf(path);
+    const QString found = folderExists(path) ? findEntryNoCase(folder, name) : QString();
+    QString error;
+    if (!found.isEmpty()) {
+        const QString file = folder + found;
+        setStatus(QStringLiteral("Open Database.... ") + path);
+        if (!QFileInfo(file).isFile()) {
+            showMessage(QStringLiteral("%1 is not a database file.  Please check the data file "
+                                       "path!")
+                            .arg(file),
+                        QStringLiteral("Error"), PromptIcon::Critical);
+            return false;
+        }
+        const QString problem = databaseFileProblem(file);
+        if (!problem.isEmpty() || !openAndEnsure(file, false, &error)) {
+            // Never recreate or repair it: the file stays exactly as it is.
+            showMessage(QStringLiteral("%1 cannot be opened as an ORB Pro Shop database.  %2  The "
+                                       "file has been left as it is.")
+                            .arg(file, problem.isEmpty() ? error : problem),
+                        QStringLiteral("Error"), PromptIcon::Critical);
+            return false;
+        }
+        return true;
+    }
+    setStatus(QStringLiteral("Creating Database.... ") + path);
+    if (!folderExists(path) || name.isEmpty()) {
+        reportInvalidPath();
+        return false;
+    }
+    if (!openAndEnsure(path, true, &error)) {
+        showMessage(QStringLiteral("%1 could not be created.  %2").arg(path, error),
+                    QStringLiteral("Error"), PromptIcon::Critical);
+        return false;
+    }
+    return true;
+}
+
+bool SetDataConnections(const QString& mode, const QString& path) {
+    frmDAT& dat = frmDAT::instance();
+    auto point = [](DataConnection& c, const QString& file, const QString& source) {
+        c.close();
+        c.setDatabaseName(file);
+        c.setRecordSource(source);
+        return c.refresh();
+    };
+    auto cannotAccess = [&path] {
+        showMessage(path + QStringLiteral(" cannot be accessed!  Please check the drive mappings!"),
+                    QStringLiteral("Error"), PromptIcon::Critical);
+    };
+    const QString help = QString::fromLatin1(kHelpDatabase);
+    if (mode == QLatin1String("LOAD")) {
+        for (DataConnection* c : {&dat.Data1, &dat.Data2, &dat.Data3}) {
+            if (!point(*c, path, QString::fromLatin1(kShopSource))) {
+                if (!QFileInfo(resolvePathNoCase(path)).isFile())
+                    cannotAccess();
+                return false;
+            }
+        }
+        // Help is optional: without it the bowler data still loads.
+        const bool helpOk = point(dat.DataHelp, help, QStringLiteral("BPHELP"));
+        if (!point(dat.SelWinData, path, QString::fromLatin1(kPickListSource)))
+            return false;
+        if (!helpOk) {
+            dat.DataHelp.close();
+            showMessage(QStringLiteral("The help file %1 could not be opened, so help is not "
+                                       "available.  The bowler data is not affected.")
+                            .arg(help),
+                        QStringLiteral("Msg"));
+        }
+        return true;
+    }
+    // Releasing: no connection may keep the main file open. Without a help
+    // file the connections simply stay closed.
+    for (DataConnection* c : {&dat.Data1, &dat.Data2, &dat.Data3, &dat.SelWinData}) {
+        const bool ok = point(*c, help, QStringLiteral("BPHELP"));
+        if (!ok)
+            c->close();
+    }
+    return true;
+}
+
+void LoadShopIdentity() {
+    DataConnection& d = frmDAT::instance().Data1;
+    d.setRecordSource(QString::fromLatin1(kShopSource));
+    if (d.refresh() && d.hasRecords()) {
+        AppState.shopName = NullToEmpty(d.value("BP_SNAME")).toString();
+        AppState.shopOwner = NullToEmpty(d.value("BP_SOWNER")).toString();
+    } else {
+        AppState.shopName.clear();
+        AppState.shopOwner.clear();
+    }
+}
+
+void PrepareCompanyMenu() {
+    EnsureFolder(QStringLiteral("ARCHIVE"));
+    frmMAIN& m = frmMAIN::instance();
+    m.mnuCOMP[0]->setVisible(true);
+    m.mnuBAR->setVisible(true);
+    for (int i = 1; i <= 20; ++i)
+        m.mnuCOMP[i]->setVisible(false);
+}
+
+namespace {
+QString twoDigits(int i) {
+    return QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
+}
+} // namespace
+
+void SetUpCompanies() {
+    frmMAIN& m = frmMAIN::instance();
+    // The stored multi-pro-shop switch decides; without it there is one shop.
+    const bool multi = AppState.multiShopEnabled == QLatin1String("Y");
+    AppState.databasePath = AppState.dataFolder + QStringLiteral("BPDATA.MDB");
+    if (!multi) {
+        m.mnuMCOMPANY->menuAction()->setVisible(false);
+        return;
+    }
+    AppState.databasePath =
+        AppState.dataFolder + QStringLiteral("BPDATA%1.MDB").arg(AppState.defaultShopNumber);
+    m.mnuMCOMPANY->menuAction()->setVisible(true);
+    const int count = std::min(AppState.shopCount.trimmed().toInt(), 20);
+    if (count <= 0)
+        return;
+    m.mnuCOMP[0]->setVisible(true);
+    for (int i = 1; i <= 20; ++i)
+        m.mnuCOMP[i]->setVisible(false);
+    DataConnection& d = frmDAT::instance().Data1;
+    for (int i = 1; i <= count; ++i) {
+        const QString nn = twoDigits(i);
+        const QString file = QStringLiteral("BPDATA%1.MDB").arg(nn);
+        QString caption = QStringLiteral("Unknown ") + QString::number(i);
+        const QString path = AppState.dataFolder + file;
+        if (!findEntryNoCase(folderOf(path), file).isEmpty() &&
+            databaseFileProblem(resolvePathNoCase(path)).isEmpty()) {
+            d.setDatabaseName(path);
+            d.setRecordSource(QString::fromLatin1(kShopSource));
+            if (d.refresh() && d.hasRecords())
+                caption = NullToEmpty(d.value("BP_SNAME")).toString();
+        }
+        QAction* entry = m.mnuCOMP[i];
+        entry->setVisible(true);
+        m.mnuCOMP[0]->setVisible(false);
+        entry->setText(caption);
+        entry->setData(file);
+        entry->setChecked(false);
+        if (nn == AppState.defaultShopNumber) {
+            entry->setChecked(true);
+            AppState.currentShopIndex = static_cast<int16_t>(i);
+        }
+    }
+    d.close();
+}
+
+void SwitchShop(int index) {
+    frmMAIN& m = frmMAIN::instance();
+    const QString file =
+        AppState.multiShopEnabled == QLatin1String("Y") && index >= 0 && index < m.mnuCOMP.size()
+            ? m.mnuCOMP[index]->data().toString()
+            : QStringLiteral("BPDATA.MDB");
+    AppState.databasePath = AppState.dataFolder + file;
+    SetDataConnections(QStringLiteral("UNLOAD"), AppState.databasePath);
+    OpenOrCreateDatabase(AppState.databasePath);
+    const bool loaded = SetDataConnections(QStringLiteral("LOAD"), AppState.databasePath);
+    const int count = std::min(AppState.shopCount.trimmed().toInt(), 20);
+    for (int i = 1; i <= count; ++i)
+        m.mnuCOMP[i]->setChecked(false);
+    AppState.currentShopIndex = static_cast<int16_t>(index);
+    if (index >= 0 && index < m.mnuCOMP.size())
+        m.mnuCOMP[index]->setChecked(true);
+    AppState.currentBowlerName.clear();
+    if (loaded) {
+        LoadShopIdentity();
+    } else {
+        AppState.shopName.clear();
+        AppState.shopOwner.clear();
+    }
+    ShowShopIdentity();
+}

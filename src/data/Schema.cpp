@@ -1,0 +1,216 @@
+#include "data/Schema.h"
+
+#include "core/Clock.h"
+
+#include <QDate>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+ColumnDescriptor L(const char* n, bool idx = false) {
+    return {n, ColumnType::Long, 0, idx};
+}
+ColumnDescriptor I(const char* n) {
+    return {n, ColumnType::Integer, 0, false};
+}
+ColumnDescriptor D(const char* n) {
+    return {n, ColumnType::Date, 0, false};
+}
+ColumnDescriptor T(const char* n, int size, bool idx = false) {
+    return {n, ColumnType::Text, size, idx};
+}
+
+QList<TableDescriptor> buildTables() {
+    return {
+        {"BPBALL",
+         {L("BP_BIDNUM", true), T("BP_BNAME", 30),  T("BP_BWEIGHT", 2),  T("BP_BTOPW", 7),
+          T("BP_BPINLOC", 3),   T("BP_BCOLOR", 25), T("BP_BSURF", 25),   T("BP_BTOP", 7),
+          T("BP_BBOTTOM", 7),   T("BP_BSIDE", 7),   T("BP_BNEG", 7),     T("BP_BFINGER", 7),
+          T("BP_BTHUMB", 7),    T("BP_BCG", 7),     T("BP_BPIN", 7),     T("BP_BHOLE", 7),
+          T("BP_BDRILL", 25),   L("BP_BBALL"),      T("BP_BPRO", 3),     D("BP_BDATE"),
+          T("BP_BPIND", 7),     T("BP_BPINL", 7),   T("BP_BSERNUM", 15), T("BP_BHAND", 1),
+          I("BP_BCARDNO"),      T("BP_BNOTES", 50), T("BP_BUSED", 1),    T("BP_BPLTH", 1),
+          T("BP_BPLMF", 1),     T("BP_BPLRF", 1),   T("BP_BPLWH", 1),    T("BP_BPLIF", 1),
+          T("BP_BPLPF", 1),     T("BP_BPLRS", 1),   T("BP_BPLDB", 1),    T("BP_BMANUF", 30)}},
+        {"BPBOWLER",
+         {L("BP_PIDNUM", true),
+          T("BP_PLNAME", 20, true),
+          T("BP_PFNAME", 15, true),
+          D("BP_PDOB"),
+          T("BP_PADDR1", 30),
+          T("BP_PADDR2", 30),
+          T("BP_PCITY", 25),
+          T("BP_PSTATE", 2),
+          T("BP_PZCODE", 10),
+          T("BP_PTNUM1", 14),
+          T("BP_PTNUM2", 14),
+          T("BP_PNOTE", 60),
+          T("BP_PINUSE", 1),
+          T("BP_PMAILLIST", 1),
+          T("BP_PEMAILNO", 40),
+          T("BP_CAVERG", 3),
+          T("BP_CROLL", 10),
+          T("BP_CSTYLE", 10),
+          T("BP_CSPEED", 10),
+          T("BP_CGRIPTY", 10),
+          T("BP_CWEIGHT", 2),
+          T("BP_CHAND", 1),
+          D("BP_PDATE")}},
+        {"BPHAND",
+         {L("BP_HIDNUM", true), I("BP_HCARD"),      T("BP_HGRIP", 1),   T("BP_HGRIPN", 12),
+          T("BP_HINSERT", 1),   T("BP_HBRIDGE", 5), T("BP_HOFFSET", 7), T("BP_HCLT", 7),
+          T("BP_HPAP", 7),      T("BP_HPAPUP", 7),  T("BP_HPAPDN", 7),  T("BP_HTSIZE", 7),
+          T("BP_HTRIGHT", 5),   T("BP_HTLEFT", 5),  T("BP_HTREV", 5),   T("BP_HTFOR", 5),
+          T("BP_HOVALR1", 5),   T("BP_HOVALR2", 5), T("BP_HOVALL1", 5), T("BP_HOVALL2", 5),
+          T("BP_HOVALA", 7),    T("BP_HMILL", 5),   T("BP_HMFSIZE", 7), T("BP_HMFLEFT", 5),
+          T("BP_HMFRIGH", 5),   T("BP_HMFREV", 5),  T("BP_HMFFOR", 5),  T("BP_HRFSIZE", 7),
+          T("BP_HRFLEFT", 5),   T("BP_HRFRIGH", 5), T("BP_HRFREV", 5),  T("BP_HRFFOR", 5),
+          T("BP_HSPANR", 7),    T("BP_HSPANL", 7),  T("BP_HHAND", 1),   T("BP_HGRIPTY", 9),
+          T("BP_HNICKN", 14),   T("BP_HPRO", 3),    T("BP_HINDEX", 1),  T("BP_HINDXSZ", 7),
+          T("BP_HINDXFH", 7),   T("BP_HINDXTH", 7), T("BP_HPINKY", 1),  T("BP_HPNKYSZ", 7),
+          T("BP_HPNKYFH", 7),   T("BP_HPNKYTH", 7), T("BP_HNOTHMB", 1), D("BP_HDATE"),
+          T("BP_HBEVEL", 1),    T("BP_HNOTE", 50),  T("BP_HFOVAL", 1),  T("BP_HMFCT", 5),
+          T("BP_HMFEM", 5),     T("BP_HRFCT", 5),   T("BP_HRFEM", 5),   T("BP_HSLUG", 1),
+          T("BP_HFGRIP", 1)}},
+        {"BPSHOP",
+         {T("BP_SIDNUM", 16), T("BP_SNAME", 30), T("BP_SOWNER", 30), T("BP_SADDR1", 30),
+          T("BP_SADDR2", 30), T("BP_SCITY", 25), T("BP_SSTATE", 2), T("BP_SZCODE", 10, true),
+          T("BP_STNUM", 20), T("BP_SFAXN", 20), D("BP_SDATE")}},
+        {"BPPASS", {T("USERID", 7, true), T("USERNAME", 25), T("PASSWORD", 7), T("SETTINGS", 25)}},
+    };
+}
+
+QString columnDefinition(const ColumnDescriptor& c, const QString& creationDay) {
+    switch (c.type) {
+    case ColumnType::Long:
+        return c.name + QStringLiteral(" INTEGER DEFAULT 0");
+    case ColumnType::Integer:
+        return c.name + QStringLiteral(" SMALLINT DEFAULT 0");
+    case ColumnType::Date:
+        return c.name + QStringLiteral(" TEXT DEFAULT '%1'").arg(creationDay);
+    case ColumnType::Text:
+        break;
+    }
+    return c.name + QStringLiteral(" VARCHAR(%1) COLLATE NOCASE").arg(c.size);
+}
+} // namespace
+
+const ColumnDescriptor* TableDescriptor::column(const QString& n) const {
+    for (const ColumnDescriptor& c : columns)
+        if (c.name.compare(n, Qt::CaseInsensitive) == 0)
+            return &c;
+    return nullptr;
+}
+
+const QList<TableDescriptor>& schemaTables() {
+    static const QList<TableDescriptor> tables = buildTables();
+    return tables;
+}
+
+const TableDescriptor* tableDescriptor(const QString& name) {
+    for (const TableDescriptor& t : schemaTables())
+        if (t.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &t;
+    return nullptr;
+}
+
+bool EnsureSchema(QSqlDatabase& db, QString* error) {
+    QSqlQuery q(db);
+    QStringList existing;
+    if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"))) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    while (q.next())
+        existing << q.value(0).toString();
+
+    const QString creationDay = Clock::current().today().toString(Qt::ISODate);
+    // Identifiers below come from the fixed descriptors, never from outside.
+    for (const TableDescriptor& t : schemaTables()) {
+        if (existing.contains(t.name))
+            continue;
+        QStringList statements;
+        QStringList defs;
+        for (const ColumnDescriptor& c : t.columns) {
+            defs << columnDefinition(c, creationDay);
+            if (c.indexed)
+                statements << QStringLiteral("CREATE INDEX %1 ON %2 (%1)").arg(c.name, t.name);
+        }
+        statements.prepend(QStringLiteral("CREATE TABLE %1 (%2)").arg(t.name, defs.join(", ")));
+        db.transaction();
+        for (const QString& sql : statements) {
+            if (!q.exec(sql)) {
+                if (error)
+                    *error = q.lastError().text();
+                db.rollback();
+                return false;
+            }
+        }
+        if (!db.commit()) {
+            if (error)
+                *error = db.lastError().text();
+            return false;
+        }
+    }
+    return true;
+}
+
+QString validateColumnValue(const ColumnDescriptor& c, const QVariant& value) {
+    if (value.isNull())
+        return {};
+    const QString text = value.toString();
+    switch (c.type) {
+    case ColumnType::Text:
+        if (text.size() > c.size)
+            return QStringLiteral("%1 holds at most %2 characters.").arg(c.name).arg(c.size);
+        return {};
+    case ColumnType::Long:
+    case ColumnType::Integer: {
+        if (text.isEmpty())
+            return {};
+        bool ok = false;
+        const qlonglong n = text.trimmed().toLongLong(&ok);
+        const qlonglong lo = c.type == ColumnType::Long ? -2147483648LL : -32768;
+        const qlonglong hi = c.type == ColumnType::Long ? 2147483647LL : 32767;
+        if (!ok || n < lo || n > hi)
+            return QStringLiteral("%1 must be a whole number from %2 to %3.")
+                .arg(c.name)
+                .arg(lo)
+                .arg(hi);
+        return {};
+    }
+    case ColumnType::Date: {
+        if (text.isEmpty())
+            return {};
+        if (value.typeId() == QMetaType::QDate || value.typeId() == QMetaType::QDateTime)
+            return value.toDate().isValid() ? QString()
+                                            : QStringLiteral("%1 is not a valid date.").arg(c.name);
+        const bool ok =
+            QDate::fromString(text.left(10), Qt::ISODate).isValid() &&
+            (text.size() == 10 ||
+             QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid());
+        return ok ? QString() : QStringLiteral("%1 is not a valid date.").arg(c.name);
+    }
+    }
+    return {};
+}
+
+QVariant storageValue(const ColumnDescriptor& c, const QVariant& value) {
+    if (value.isNull())
+        return value;
+    switch (c.type) {
+    case ColumnType::Long:
+    case ColumnType::Integer:
+        return value.toString().trimmed().isEmpty() ? QVariant() : QVariant(value.toLongLong());
+    case ColumnType::Date:
+        if (value.typeId() == QMetaType::QDate)
+            return value.toDate().toString(Qt::ISODate);
+        if (value.typeId() == QMetaType::QDateTime)
+            return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        return value.toString();
+    case ColumnType::Text:
+        break;
+    }
+    return value.toString();
+}
