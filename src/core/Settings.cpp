@@ -135,7 +135,11 @@ bool WriteSetting(const QString& file, const QString& section, const QString& ke
             out.chop(2);
         out += kCrLf;
 
-        if (!QFileInfo(path).isWritable()) {
+        // A file marked read-only stays as it is, even for a user whose
+        // rights would allow replacing it.
+        const auto writeBits =
+            QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+        if (!QFileInfo(path).isWritable() || !(QFile::permissions(path) & writeBits)) {
             reportWriteFailure(path, QStringLiteral("the file is read-only"));
             return false;
         }
