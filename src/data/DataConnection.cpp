@@ -91,6 +91,11 @@ bool DataConnection::openIfNeeded() {
         m_error = QStringLiteral("The file %1 could not be found.").arg(m_databaseName);
         return false;
     }
+    const QString problem = databaseFileProblem(file);
+    if (!problem.isEmpty()) {
+        m_error = QStringLiteral("%1: %2").arg(m_databaseName, problem);
+        return false;
+    }
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     // mode=rw: a missing file is an error here, never silently created.
     QUrl url = QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath());
@@ -271,7 +276,8 @@ bool DataConnection::moveTo(int row) {
 QVariant DataConnection::value(const QString& column) const {
     if (!hasRecords())
         return {};
-    return m_query->value(column);
+    const int i = m_query->record().indexOf(column);
+    return i < 0 ? QVariant() : m_query->value(i);
 }
 
 QSqlRecord DataConnection::record() const {

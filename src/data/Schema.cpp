@@ -128,7 +128,9 @@ bool EnsureSchema(QSqlDatabase& db, QString* error) {
     const QString creationDay = Clock::current().today().toString(Qt::ISODate);
     // Identifiers below come from the fixed descriptors, never from outside.
     for (const TableDescriptor& t : schemaTables()) {
-        if (existing.contains(t.name))
+        // The engine treats table names without regard to letter case, so a
+        // table of that name in any case is the table and stays as it is.
+        if (existing.contains(t.name, Qt::CaseInsensitive))
             continue;
         QStringList statements;
         QStringList defs;

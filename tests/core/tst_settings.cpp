@@ -24,33 +24,41 @@ void TestSettings::write_data() {
     QTest::addColumn<QByteArray>("after");
 
     QTest::newRow("replace keeps others byte for byte")
-        << QByteArray("[CONFIG]\r\nA=1\r\nSCREENRES=640x480\r\nB = x  y \r\n")
-        << "CONFIG" << "SCREENRES" << "800x600"
-        << QByteArray("[CONFIG]\r\nA=1\r\nSCREENRES=800x600\r\n\r\nB = x  y \r\n");
+        << QByteArray("[CONFIG]\r\nA=1\r\nSCREENRES=640x480\r\nB = x  y \r\n") << "CONFIG"
+        << "SCREENRES"
+        << "800x600" << QByteArray("[CONFIG]\r\nA=1\r\nSCREENRES=800x600\r\n\r\nB = x  y \r\n");
     QTest::newRow("lower-case key is another key")
-        << QByteArray("[CONFIG]\r\nscreenres=800x600\r\n") << "CONFIG" << "SCREENRES"
+        << QByteArray("[CONFIG]\r\nscreenres=800x600\r\n") << "CONFIG"
+        << "SCREENRES"
         << "1024x768" << QByteArray("[CONFIG]\r\nscreenres=800x600\r\nSCREENRES=1024x768\r\n");
     QTest::newRow("header with trailing space is not the section")
-        << QByteArray("[CONFIG] \r\nA=1\r\n") << "CONFIG" << "A" << "2"
-        << QByteArray("[CONFIG] \r\nA=1\r\n\r\n[CONFIG]\r\nA=2\r\n");
+        << QByteArray("[CONFIG] \r\nA=1\r\n") << "CONFIG"
+        << "A"
+        << "2" << QByteArray("[CONFIG] \r\nA=1\r\n\r\n[CONFIG]\r\nA=2\r\n");
     QTest::newRow("replace in first of two sections")
-        << QByteArray("[CONFIG]\r\nA=1\r\n\r\n[OTHER]\r\nA=9\r\n") << "CONFIG" << "A" << "2"
-        << QByteArray("[CONFIG]\r\nA=2\r\n\r\n\r\n[OTHER]\r\nA=9\r\n");
+        << QByteArray("[CONFIG]\r\nA=1\r\n\r\n[OTHER]\r\nA=9\r\n") << "CONFIG"
+        << "A"
+        << "2" << QByteArray("[CONFIG]\r\nA=2\r\n\r\n\r\n[OTHER]\r\nA=9\r\n");
     QTest::newRow("new key goes at the end of its section")
-        << QByteArray("[CONFIG]\r\nA=1\r\n\r\n[OTHER]\r\nB=2\r\n") << "CONFIG" << "C" << "3"
-        << QByteArray("[CONFIG]\r\nA=1\r\nC=3\r\n\r\n[OTHER]\r\nB=2\r\n");
+        << QByteArray("[CONFIG]\r\nA=1\r\n\r\n[OTHER]\r\nB=2\r\n") << "CONFIG"
+        << "C"
+        << "3" << QByteArray("[CONFIG]\r\nA=1\r\nC=3\r\n\r\n[OTHER]\r\nB=2\r\n");
     QTest::newRow("value, key and section trimmed")
-        << QByteArray("[CONFIG]\r\nA=1\r\n") << " CONFIG " << " A " << "  new value  "
-        << QByteArray("[CONFIG]\r\nA=new value\r\n\r\n");
+        << QByteArray("[CONFIG]\r\nA=1\r\n") << " CONFIG "
+        << " A "
+        << "  new value  " << QByteArray("[CONFIG]\r\nA=new value\r\n\r\n");
     QTest::newRow("empty lines dropped, lines before a header kept")
         << QByteArray("; note\r\n\r\n\r\n[CONFIG]\r\n\r\nA=1\r\n\r\n\r\nB=2\r\n") << "CONFIG"
-        << "B" << "3" << QByteArray("; note\r\n\r\n[CONFIG]\r\nA=1\r\nB=3\r\n\r\n");
+        << "B"
+        << "3" << QByteArray("; note\r\n\r\n[CONFIG]\r\nA=1\r\nB=3\r\n\r\n");
     QTest::newRow("section missing is appended")
-        << QByteArray("[OTHER]\r\nX=1\r\n") << "CONFIG" << "LETTER" << "B"
-        << QByteArray("[OTHER]\r\nX=1\r\n\r\n[CONFIG]\r\nLETTER=B\r\n");
+        << QByteArray("[OTHER]\r\nX=1\r\n") << "CONFIG"
+        << "LETTER"
+        << "B" << QByteArray("[OTHER]\r\nX=1\r\n\r\n[CONFIG]\r\nLETTER=B\r\n");
     QTest::newRow("lone LF line ends are read too")
-        << QByteArray("[CONFIG]\nA=1\nB=2\n") << "CONFIG" << "A" << "5"
-        << QByteArray("[CONFIG]\r\nA=5\r\n\r\nB=2\r\n");
+        << QByteArray("[CONFIG]\nA=1\nB=2\n") << "CONFIG"
+        << "A"
+        << "5" << QByteArray("[CONFIG]\r\nA=5\r\n\r\nB=2\r\n");
 }
 
 void TestSettings::write() {
@@ -74,16 +82,21 @@ void TestSettings::read_data() {
     QTest::addColumn<QString>("expected");
     const QByteArray twoSections = "[OTHER]\r\nSCREENRES=1\r\n[CONFIG]\r\nA = spaced value \r\n"
                                    "[X]\r\nB=no\r\n[CONFIG]\r\nB=yes\r\nB=second\r\n";
-    QTest::newRow("trimmed value") << twoSections << "A" << "spaced value";
-    QTest::newRow("other section ignored") << twoSections << "SCREENRES" << "";
-    QTest::newRow("section searched in every occurrence, first match wins")
-        << twoSections << "B" << "yes";
-    QTest::newRow("case of key counts") << QByteArray("[CONFIG]\r\nscreenres=800x600\r\n")
-                                        << "SCREENRES" << "";
+    QTest::newRow("trimmed value") << twoSections << "A"
+                                   << "spaced value";
+    QTest::newRow("other section ignored") << twoSections << "SCREENRES"
+                                           << "";
+    QTest::newRow("section searched in every occurrence, first match wins") << twoSections << "B"
+                                                                            << "yes";
+    QTest::newRow("case of key counts")
+        << QByteArray("[CONFIG]\r\nscreenres=800x600\r\n") << "SCREENRES"
+        << "";
     QTest::newRow("value after first equals sign")
-        << QByteArray("[CONFIG]\r\nDATAPATH=a=b\r\n") << "DATAPATH" << "a=b";
+        << QByteArray("[CONFIG]\r\nDATAPATH=a=b\r\n") << "DATAPATH"
+        << "a=b";
     QTest::newRow("line without equals ignored")
-        << QByteArray("[CONFIG]\r\nDATAPATH\r\n") << "DATAPATH" << "";
+        << QByteArray("[CONFIG]\r\nDATAPATH\r\n") << "DATAPATH"
+        << "";
 }
 
 void TestSettings::read() {

@@ -28,8 +28,7 @@ private slots:
 
 void TestValueHelpers::nullToEmpty() {
     QCOMPARE(NullToEmpty(QVariant()).toString(), QString());
-    QCOMPARE(NullToEmpty(QVariant(QMetaType::fromType<QString>())).typeId(),
-             QMetaType::QString);
+    QCOMPARE(NullToEmpty(QVariant(QMetaType::fromType<QString>())).typeId(), QMetaType::QString);
     QCOMPARE(NullToEmpty(QVariant(0)), QVariant(0));
     QCOMPARE(NullToEmpty(QVariant(QString("x"))), QVariant(QString("x")));
 }
@@ -52,12 +51,18 @@ void TestValueHelpers::trimmedLength() {
 void TestValueHelpers::titleCase_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("capitals") << "JOHN SMITH" << "John Smith";
-    QTest::newRow("McDonald") << "McDonald" << "Mcdonald";
-    QTest::newRow("hyphen does not start a word") << "anne-marie o'neil" << "Anne-marie O'neil";
-    QTest::newRow("several spaces") << "a   b" << "A   B";
-    QTest::newRow("leading space") << " bob" << " Bob";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("capitals") << "JOHN SMITH"
+                              << "John Smith";
+    QTest::newRow("McDonald") << "McDonald"
+                              << "Mcdonald";
+    QTest::newRow("hyphen does not start a word") << "anne-marie o'neil"
+                                                  << "Anne-marie O'neil";
+    QTest::newRow("several spaces") << "a   b"
+                                    << "A   B";
+    QTest::newRow("leading space") << " bob"
+                                   << " Bob";
 }
 
 void TestValueHelpers::titleCase() {
@@ -69,11 +74,16 @@ void TestValueHelpers::titleCase() {
 void TestValueHelpers::fileNamePart_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("bare") << "BPDATA.MDB" << "BPDATA.MDB";
-    QTest::newRow("backslash") << "C:\\SHOP\\BPDATA.MDB" << "BPDATA.MDB";
-    QTest::newRow("slash") << "/home/shop/BPDATA.MDB" << "BPDATA.MDB";
-    QTest::newRow("ends in separator") << "C:\\SHOP\\" << "";
-    QTest::newRow("mixed") << "/data\\sub/BPDATA01.MDB" << "BPDATA01.MDB";
+    QTest::newRow("bare") << "BPDATA.MDB"
+                          << "BPDATA.MDB";
+    QTest::newRow("backslash") << "C:\\SHOP\\BPDATA.MDB"
+                               << "BPDATA.MDB";
+    QTest::newRow("slash") << "/home/shop/BPDATA.MDB"
+                           << "BPDATA.MDB";
+    QTest::newRow("ends in separator") << "C:\\SHOP\\"
+                                       << "";
+    QTest::newRow("mixed") << "/data\\sub/BPDATA01.MDB"
+                           << "BPDATA01.MDB";
 }
 
 void TestValueHelpers::fileNamePart() {
@@ -140,11 +150,26 @@ void TestValueHelpers::replaceFirst_data() {
     QTest::addColumn<QString>("search");
     QTest::addColumn<QString>("replacement");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("first only") << "A&B&C" << "&" << "&&" << "A&&B&C";
-    QTest::newRow("no hit keeps spaces") << "  AB  " << "&" << "&&" << "  AB  ";
-    QTest::newRow("hit trims") << " A&B " << "&" << "&&" << "A&&B";
-    QTest::newRow("case-sensitive") << "BPDATA.mdb" << ".MDB" << ".ZIP" << "BPDATA.mdb";
-    QTest::newRow("archive name") << "BPDATA.MDB" << ".MDB" << ".ZIP" << "BPDATA.ZIP";
+    QTest::newRow("first only") << "A&B&C"
+                                << "&"
+                                << "&&"
+                                << "A&&B&C";
+    QTest::newRow("no hit keeps spaces") << "  AB  "
+                                         << "&"
+                                         << "&&"
+                                         << "  AB  ";
+    QTest::newRow("hit trims") << " A&B "
+                               << "&"
+                               << "&&"
+                               << "A&&B";
+    QTest::newRow("case-sensitive") << "BPDATA.mdb"
+                                    << ".MDB"
+                                    << ".ZIP"
+                                    << "BPDATA.mdb";
+    QTest::newRow("archive name") << "BPDATA.MDB"
+                                  << ".MDB"
+                                  << ".ZIP"
+                                  << "BPDATA.ZIP";
 }
 
 void TestValueHelpers::replaceFirst() {

@@ -1,0 +1,373 @@
+#include "core/AppState.h"
+#include "core/frmMAIN.h"
+#include "data/Database.h"
+#include "data/Schema.h"
+#include "data/frmDAT.h"
+#include "support/TestSupport.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTest>
+
+namespace {
+// Reads a database file with a connection of its own.
+struct Peek {
+    explicit Peek(const QString& path) {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "peek");
+        db.setDatabaseName(path);
+        db.open();
+    }
+    ~Peek() {
+        QSqlDatabase::database("peek").close();
+        QSqlDatabase::removeDatabase("peek");
+    }
+    QSqlQuery query(const QString& sql) {
+        QSqlQuery q(QSqlDatabase::database("peek"));
+        q.exec(sql);
+        return q;
+    }
+    QStringList column(const QString& sql) {
+        QSqlQuery q = query(sql);
+        QStringList out;
+        while (q.next())
+            out << q.value(0).toString();
+        return out;
+    }
+};
+
+void makeShopFile(const QString& path, const QString& shopName) {
+    QVERIFY(OpenOrCreateDatabase(path));
+    Peek p(path);
+    QSqlQuery q(QSqlDatabase::database("peek"));
+    q.prepare("INSERT INTO BPSHOP (BP_SNAME, BP_SOWNER) VALUES (?, ?)");
+    q.addBindValue(shopName);
+    q.addBindValue(shopName + " Owner");
+    QVERIFY(q.exec());
+}
+} // namespace
+
+class TestDatabase : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void createsEveryTable();
+    void completesPartialFileWithoutAlteringIt();
+    void lowerCaseFileIsOpenedNotRecreated();
+    void nonDatabaseFileIsLeftUntouched_data();
+    void nonDatabaseFileIsLeftUntouched();
+    void invalidFolderGivesMessage();
+    void loadAndUnload();
+    void missingHelpDoesNotStopTheData();
+    void recordSetEditing();
+    void valueThatDoesNotFitIsRefused();
+    void companyMenuFromFourShopFiles();
+    void switchShopForgetsTheBowlerName();
+
+private:
+    TempWorkingFolder* m_folder = nullptr;
+    ScriptedPrompter* m_prompter = nullptr;
+};
+
+void TestDatabase::init() {
+    resetAppState();
+    m_folder = new TempWorkingFolder;
+    m_prompter = new ScriptedPrompter;
+    QVERIFY(m_folder->copyHelpDatabase());
+    frmMAIN::instance().setStatus(QString());
+}
+
+void TestDatabase::cleanup() {
+    for (DataConnection* c : frmDAT::instance().connections())
+        c->close();
+    delete m_prompter;
+    delete m_folder;
+}
+
+void TestDatabase::createsEveryTable() {
+    QVERIFY(OpenOrCreateDatabase("BPDATA.MDB"));
+    QCOMPARE(frmMAIN::instance().status(), QString("Creating Database.... BPDATA.MDB"));
+    Peek p(m_folder->file("BPDATA.MDB"));
+    QCOMPARE(p.column("SELECT name FROM sqlite_master WHERE type='table' ORDER BY rowid"),
+             QStringList({"BPBALL", "BPBOWLER", "BPHAND", "BPSHOP", "BPPASS"}));
+    const QString today = Clock::current().today().toString(Qt::ISODate);
+    for (const TableDescriptor& t : schemaTables()) {
+        QSqlQuery info = p.query(QString("PRAGMA table_info(%1)").arg(t.name));
+        QStringList names;
+        while (info.next()) {
+            const ColumnDescriptor* c = t.column(info.value("name").toString());
+            QVERIFY(c);
+            names << c->name;
+            const QString type = info.value("type").toString();
+            const QString dflt = info.value("dflt_value").toString();
+            switch (c->type) {
+            case ColumnType::Text:
+                QCOMPARE(type, QString("VARCHAR(%1)").arg(c->size));
+                QVERIFY(dflt.isEmpty());
+                break;
+            case ColumnType::Date:
+                QCOMPARE(dflt, QString("'%1'").arg(today));
+                break;
+            case ColumnType::Long:
+            case ColumnType::Integer:
+                QCOMPARE(dflt, QString("0"));
+                break;
+            }
+        }
+        QStringList expected;
+        QStringList indexed;
+        for (const ColumnDescriptor& c : t.columns) {
+            expected << c.name;
+            if (c.indexed)
+                indexed << c.name;
+        }
+        QCOMPARE(names, expected);
+        indexed.sort();
+        QCOMPARE(p.column(QString("SELECT name FROM sqlite_master WHERE type='index' AND "
+                                  "tbl_name='%1' ORDER BY name")
+                              .arg(t.name)),
+                 indexed);
+    }
+    QCOMPARE(p.column("SELECT name FROM sqlite_master WHERE type='index' ORDER BY name"),
+             QStringList({"BP_BIDNUM", "BP_HIDNUM", "BP_PFNAME", "BP_PIDNUM", "BP_PLNAME",
+                          "BP_SZCODE", "USERID"}));
+    QCOMPARE(schemaTables()[2].columns.size(), 57);
+    QCOMPARE(schemaTables()[0].columns.size(), 36);
+    // Text compares without regard to letter case.
+    p.query("INSERT INTO BPBOWLER (BP_PLNAME) VALUES ('Smith')");
+    QCOMPARE(p.column("SELECT BP_PLNAME FROM BPBOWLER WHERE BP_PLNAME = 'smith'"),
+             QStringList({"Smith"}));
+}
+
+void TestDatabase::completesPartialFileWithoutAlteringIt() {
+    {
+        Peek p(m_folder->file("BPDATA.MDB"));
+        p.query("CREATE TABLE BPBOWLER (BP_PIDNUM INTEGER, BP_PLNAME TEXT)");
+        p.query("INSERT INTO BPBOWLER VALUES (4, 'KEEP')");
+        // Table names match without regard to case: this one is BPSHOP.
+        p.query("CREATE TABLE bpshop (X TEXT)");
+    }
+    QVERIFY(OpenOrCreateDatabase("BPDATA.MDB"));
+    QCOMPARE(frmMAIN::instance().status(), QString("Open Database.... BPDATA.MDB"));
+    Peek p(m_folder->file("BPDATA.MDB"));
+    QCOMPARE(p.column("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name"),
+             QStringList({"BPBALL", "BPBOWLER", "BPHAND", "BPPASS", "bpshop"}));
+    QCOMPARE(p.column("SELECT name FROM pragma_table_info('BPBOWLER')"),
+             QStringList({"BP_PIDNUM", "BP_PLNAME"}));
+    QCOMPARE(p.column("SELECT BP_PLNAME FROM BPBOWLER"), QStringList({"KEEP"}));
+}
+
+void TestDatabase::lowerCaseFileIsOpenedNotRecreated() {
+    {
+        Peek p(m_folder->file("bpdata.mdb"));
+        p.query("CREATE TABLE BPBOWLER (BP_PIDNUM INTEGER, BP_PLNAME TEXT, BP_PFNAME TEXT)");
+        p.query("INSERT INTO BPBOWLER VALUES (1, 'LOWER', 'X')");
+    }
+    QVERIFY(OpenOrCreateDatabase("BPDATA.MDB"));
+    QVERIFY(!QFile::exists(m_folder->file("BPDATA.MDB")));
+    QVERIFY(SetDataConnections("LOAD", "BPDATA.MDB"));
+    DataConnection& d = frmDAT::instance().Data1;
+    d.setRecordSource("SELECT BP_PLNAME FROM BPBOWLER");
+    QVERIFY(d.refresh());
+    QCOMPARE(d.value("BP_PLNAME").toString(), QString("LOWER"));
+}
+
+void TestDatabase::nonDatabaseFileIsLeftUntouched_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("text file") << QByteArray("Standard Jet DB\0 not really", 27);
+    QByteArray truncated;
+    {
+        TempWorkingFolder scratch;
+        QVERIFY(OpenOrCreateDatabase("X.MDB"));
+        truncated = readAllBytes(scratch.file("X.MDB"));
+    }
+    QTest::newRow("truncated") << truncated.left(truncated.size() - 1000);
+}
+
+void TestDatabase::nonDatabaseFileIsLeftUntouched() {
+    QFETCH(QByteArray, content);
+    const QString file = m_folder->file("BPDATA.MDB");
+    QVERIFY(writeAllBytes(file, content));
+    m_prompter->shown.clear();
+    QVERIFY(!OpenOrCreateDatabase("BPDATA.MDB"));
+    QCOMPARE(m_prompter->shown.size(), 1);
+    QCOMPARE(m_prompter->shown[0].title, QString("Error"));
+    QVERIFY(m_prompter->shown[0].text.contains("BPDATA.MDB"));
+    QVERIFY(!SetDataConnections("LOAD", "BPDATA.MDB"));
+    QCOMPARE(readAllBytes(file), content);
+}
+
+void TestDatabase::invalidFolderGivesMessage() {
+    QVERIFY(!OpenOrCreateDatabase(m_folder->file("NOWHERE/BPDATA.MDB")));
+    QCOMPARE(m_prompter->texts(),
+             QStringList({"You have either entered an invalid path or lost connection to the "
+                          "database!  Please verify the datapath is correct"}));
+    QCOMPARE(m_prompter->titles(), QStringList({"Msg"}));
+    m_prompter->shown.clear();
+    QVERIFY(!SetDataConnections("LOAD", "NOWHERE/BPDATA.MDB"));
+    QCOMPARE(m_prompter->texts(),
+             QStringList({"NOWHERE/BPDATA.MDB cannot be accessed!  Please check the drive "
+                          "mappings!"}));
+    QCOMPARE(m_prompter->titles(), QStringList({"Error"}));
+}
+
+void TestDatabase::loadAndUnload() {
+    QVERIFY(OpenOrCreateDatabase("BPDATA.MDB"));
+    QVERIFY(SetDataConnections("LOAD", "BPDATA.MDB"));
+    frmDAT& dat = frmDAT::instance();
+    {
+        Peek p(m_folder->file("BPDATA.MDB"));
+        p.query("INSERT INTO BPBOWLER (BP_PIDNUM, BP_PLNAME, BP_PFNAME) VALUES (1, 'A', 'B')");
+    }
+    QVERIFY(dat.SelWinData.refresh());
+    QCOMPARE(dat.SelWinData.recordCount(), 1);
+    QVERIFY(dat.DataHelp.refresh());
+    QVERIFY(dat.DataHelp.recordCount() > 0);
+
+    QVERIFY(SetDataConnections("UNLOAD", QString()));
+    for (DataConnection* c : {&dat.Data1, &dat.Data2, &dat.Data3, &dat.SelWinData})
+        QCOMPARE(c->databaseName(), QString("BPHELP.MDB"));
+    // Released: the main file can be replaced while the program runs.
+    QVERIFY(QFile::remove(m_folder->file("BPDATA.MDB")));
+    dat.Data1.setRecordSource("SELECT * FROM BPHELP");
+    QVERIFY(dat.Data1.refresh());
+    QVERIFY(dat.Data1.hasRecords());
+    QVERIFY(dat.SelWinData.refresh());
+    QVERIFY(dat.SelWinData.value("BP_PLNAME").isNull());
+}
+
+void TestDatabase::missingHelpDoesNotStopTheData() {
+    QVERIFY(QFile::remove(m_folder->file("BPHELP.MDB")));
+    QVERIFY(OpenOrCreateDatabase("BPDATA.MDB"));
+    m_prompter->shown.clear();
+    QVERIFY(SetDataConnections("LOAD", "BPDATA.MDB"));
+    QCOMPARE(m_prompter->shown.size(), 1);
+    QVERIFY(m_prompter->shown[0].text.contains("BPHELP.MDB"));
+    QVERIFY(frmDAT::instance().SelWinData.refresh());
+    QVERIFY(!QFile::exists(m_folder->file("BPHELP.MDB")));
+    // Releasing without a help file still lets go of the main file.
+    QVERIFY(SetDataConnections("UNLOAD", "BPDATA.MDB"));
+    for (DataConnection* c : frmDAT::instance().connections())
+        QVERIFY(!c->isOpen());
+}
+
+void TestDatabase::recordSetEditing() {
+    QVERIFY(OpenOrCreateDatabase("BPDATA.MDB"));
+    QVERIFY(SetDataConnections("LOAD", "BPDATA.MDB"));
+    DataConnection& d = frmDAT::instance().Data2;
+    d.setRecordSource("SELECT * FROM BPBOWLER WHERE BP_PLNAME LIKE ? ORDER BY BP_PLNAME", {"%"});
+    QVERIFY(d.refresh());
+    QVERIFY(d.isEOF() && d.isBOF());
+    for (const char* name : {"CARTER", "ADAMS", "BAKER"}) {
+        d.addNew();
+        d.setValue("BP_PLNAME", name);
+        d.setValue("BP_PDOB", QDate(1970, 1, 2));
+        QVERIFY2(d.update(), qPrintable(d.lastError()));
+    }
+    QCOMPARE(d.recordCount(), 3);
+    d.moveFirst();
+    QCOMPARE(d.value("BP_PLNAME").toString(), QString("ADAMS"));
+    QCOMPARE(d.value("BP_PDOB").toString(), QString("1970-01-02"));
+    QCOMPARE(d.value("BP_PIDNUM").toInt(), 0);
+    d.moveNext();
+    QVERIFY(d.edit());
+    d.setValue("BP_PFNAME", "BOB");
+    QVERIFY(d.update());
+    QCOMPARE(d.value("BP_PLNAME").toString(), QString("BAKER"));
+    QCOMPARE(d.value("BP_PFNAME").toString(), QString("BOB"));
+    d.moveLast();
+    QCOMPARE(d.value("BP_PLNAME").toString(), QString("CARTER"));
+    d.moveNext();
+    QVERIFY(d.isEOF());
+    d.movePrevious();
+    QCOMPARE(d.value("BP_PLNAME").toString(), QString("CARTER"));
+    d.moveFirst();
+    d.movePrevious();
+    QVERIFY(d.isBOF());
+    d.moveFirst();
+    QVERIFY(d.deleteCurrent());
+    QCOMPARE(d.recordCount(), 2);
+    QCOMPARE(d.value("BP_PLNAME").toString(), QString("BAKER"));
+}
+
+void TestDatabase::valueThatDoesNotFitIsRefused() {
+    QVERIFY(OpenOrCreateDatabase("BPDATA.MDB"));
+    QVERIFY(SetDataConnections("LOAD", "BPDATA.MDB"));
+    DataConnection& d = frmDAT::instance().Data1;
+    d.setRecordSource("BPBOWLER");
+    QVERIFY(d.refresh());
+    const struct {
+        const char* column;
+        QVariant value;
+    } bad[] = {{"BP_PLNAME", QString(21, 'X')},
+               {"BP_PIDNUM", QString("12x")},
+               {"BP_PIDNUM", QString("2147483648")},
+               {"BP_PDOB", QString("31/12/1990")}};
+    for (const auto& b : bad) {
+        d.addNew();
+        d.setValue("BP_PFNAME", "OK");
+        d.setValue(b.column, b.value);
+        QVERIFY(!d.update());
+        QVERIFY2(d.lastError().contains(b.column), qPrintable(d.lastError()));
+        d.cancelUpdate();
+    }
+    QVERIFY(d.refresh());
+    QCOMPARE(d.recordCount(), 0);
+}
+
+void TestDatabase::companyMenuFromFourShopFiles() {
+    makeShopFile("BPDATA01.MDB", "First & Best");
+    makeShopFile("BPDATA02.MDB", "Second Shop");
+    makeShopFile("bpdata04.mdb", "Fourth Shop");
+    AppState.multiShopEnabled = "Y";
+    AppState.shopCount = "04";
+    AppState.defaultShopNumber = "02";
+    PrepareCompanyMenu();
+    SetUpCompanies();
+    frmMAIN& m = frmMAIN::instance();
+    QVERIFY(m.mnuMCOMPANY->menuAction()->isVisible());
+    QVERIFY(!m.mnuCOMP[0]->isVisible());
+    const QStringList captions = {"First & Best", "Second Shop", "Unknown 3", "Fourth Shop"};
+    for (int i = 1; i <= 4; ++i) {
+        QVERIFY(m.mnuCOMP[i]->isVisible());
+        QCOMPARE(m.mnuCOMP[i]->text(), captions[i - 1]);
+        QCOMPARE(m.mnuCOMP[i]->data().toString(),
+                 QString("BPDATA%1.MDB").arg(i, 2, 10, QChar('0')));
+        QCOMPARE(m.mnuCOMP[i]->isChecked(), i == 2);
+    }
+    for (int i = 5; i <= 20; ++i)
+        QVERIFY(!m.mnuCOMP[i]->isVisible());
+    QCOMPARE(AppState.currentShopIndex, int16_t(2));
+    QCOMPARE(AppState.databasePath, QString("BPDATA02.MDB"));
+
+    // Choosing the unknown shop creates its file.
+    SwitchShop(3);
+    QVERIFY(QFile::exists(m_folder->file("BPDATA03.MDB")));
+    QVERIFY(m.mnuCOMP[3]->isChecked() && !m.mnuCOMP[2]->isChecked());
+    SwitchShop(1);
+    QCOMPARE(AppState.shopName, QString("First & Best"));
+    QCOMPARE(m.lblBP_SNAME->text(), QString("First & Best"));
+
+    // Single-shop mode hides the menu and uses BPDATA.MDB.
+    AppState.multiShopEnabled = "N";
+    SetUpCompanies();
+    QVERIFY(!m.mnuMCOMPANY->menuAction()->isVisible());
+    QCOMPARE(AppState.databasePath, QString("BPDATA.MDB"));
+}
+
+void TestDatabase::switchShopForgetsTheBowlerName() {
+    AppState.currentBowlerName = "SMITH,  JOHN";
+    SwitchShop(0);
+    QCOMPARE(AppState.currentBowlerName, QString());
+    QCOMPARE(AppState.databasePath, QString("BPDATA.MDB"));
+    QVERIFY(QFile::exists(m_folder->file("BPDATA.MDB")));
+}
+
+QTEST_MAIN(TestDatabase)
+#include "tst_database.moc"
