@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, prepares the shop folder and starts the program.
 set -euo pipefail
-cd "$(dirname "$0")"
+repo="$(cd "$(dirname "$0")" && pwd)"
+cd "$repo"
 source scripts/setup.sh
 orb_install_packages
 orb_build
@@ -16,4 +17,4 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLAT
     exit 1
 fi
 cd "$shop"
-exec "$OLDPWD/build/orbpro"
+exec "$repo/build/orbpro"

@@ -42,14 +42,18 @@ void LoadCompanySettings() {
     AppState.defaultShopNumber = config("DEFAULT_PROSHOP");
 }
 
-void StartProgram() {
-    AppState.appTitle = QStringLiteral("ORB Pro Shop for Windows");
-    AppState.versionText = QStringLiteral("v4.29");
-    AppState.screenMode = QStringLiteral("640x480");
+QString screenModeFromSettings() {
     const QString mode = config("SCREENRES");
     if (mode == QLatin1String("640x480") || mode == QLatin1String("800x600") ||
         mode == QLatin1String("1024x768"))
-        AppState.screenMode = mode;
+        return mode;
+    return QStringLiteral("640x480");
+}
+
+void StartProgram() {
+    AppState.appTitle = QStringLiteral("ORB Pro Shop for Windows");
+    AppState.versionText = QStringLiteral("v4.29");
+    AppState.screenMode = screenModeFromSettings();
     LoadCompanySettings();
 
     frmDAT::instance();

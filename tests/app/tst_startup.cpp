@@ -1,0 +1,87 @@
+#include "app/Startup.h"
+#include "core/AppState.h"
+#include "core/frmMAIN.h"
+#include "data/frmDAT.h"
+#include "support/TestSupport.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+
+// The start routine builds process-wide windows, so the whole start and the
+// shutdown are one story in one process.
+class TestStartup : public QObject {
+    Q_OBJECT
+private slots:
+    void screenMode_data();
+    void screenMode();
+    void startsInEmptyFolderAndQuitsThroughTheTimer();
+};
+
+void TestStartup::screenMode_data() {
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("800x600") << QByteArray("[CONFIG]\r\nSCREENRES=800x600\r\n") << "800x600";
+    QTest::newRow("1024x768") << QByteArray("[CONFIG]\r\nSCREENRES=1024x768\r\n") << "1024x768";
+    QTest::newRow("capitals") << QByteArray("[CONFIG]\r\nSCREENRES=800X600\r\n") << "640x480";
+    QTest::newRow("other") << QByteArray("[CONFIG]\r\nSCREENRES=1280x1024\r\n") << "640x480";
+    QTest::newRow("no file") << QByteArray() << "640x480";
+}
+
+void TestStartup::screenMode() {
+    QFETCH(QByteArray, ini);
+    QFETCH(QString, mode);
+    TempWorkingFolder folder;
+    if (!ini.isEmpty())
+        QVERIFY(writeAllBytes(folder.file("ORBPRO.INI"), ini));
+    // Only the settings part of the start: the window is built once below.
+    resetAppState();
+    QCOMPARE(screenModeFromSettings(), mode);
+}
+
+void TestStartup::startsInEmptyFolderAndQuitsThroughTheTimer() {
+    TempWorkingFolder folder;
+    QVERIFY(folder.copyHelpDatabase());
+    ScriptedPrompter prompter;
+    resetAppState();
+    StartProgram();
+    frmMAIN& m = frmMAIN::instance();
+    QVERIFY(QFileInfo(folder.file("BPDATA.MDB")).isFile());
+    QVERIFY(QFileInfo(folder.file("ARCHIVE")).isDir());
+    QCOMPARE(m.windowTitle(), QString("ORB Pro Shop for Windows"));
+    QCOMPARE(AppState.versionText, QString("v4.29"));
+    QCOMPARE(m.status(), QString("Use ALT key to access menu bar"));
+    QVERIFY(m.isVisible());
+    QVERIFY(m.item("mnuIMPORT")->isVisible());
+    QVERIFY(prompter.shown.isEmpty());
+
+    frmDAT& dat = frmDAT::instance();
+    for (DataConnection* c : dat.connections())
+        QVERIFY(c->isOpen());
+    bool ended = false;
+    QStringList openAtEnd;
+    dat.endProcess = [&] {
+        ended = true;
+        for (DataConnection* c : dat.connections())
+            if (c->isOpen())
+                openAtEnd << c->name();
+    };
+    QVERIFY(!dat.Timer1.isActive());
+    m.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&m));
+    QTest::keyClick(&m, Qt::Key_Q, Qt::ControlModifier);
+    // Quit only arms the timer; the key press finishes first.
+    QVERIFY(dat.Timer1.isActive());
+    QCOMPARE(dat.Timer1.interval(), 10);
+    QVERIFY(dat.Timer1.isSingleShot());
+    QVERIFY(!ended);
+    QTRY_VERIFY(ended);
+    QCOMPARE(openAtEnd, QStringList());
+    QVERIFY(!dat.Timer1.isActive());
+    QVERIFY(QFileInfo(folder.file("BPDATA.MDB")).isFile());
+}
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
