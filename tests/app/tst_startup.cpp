@@ -17,8 +17,28 @@ class TestStartup : public QObject {
 private slots:
     void screenMode_data();
     void screenMode();
+    void companySettingsSurviveARestart();
     void startsInEmptyFolderAndQuitsThroughTheTimer();
 };
+
+void TestStartup::companySettingsSurviveARestart() {
+    TempWorkingFolder folder;
+    QVERIFY(writeAllBytes(folder.file("ORBPRO.INI"),
+                          "[CONFIG]\r\nMULTI_PROSHOP=Y\r\nTOTAL_PROSHOP=02\r\n"
+                          "DEFAULT_PROSHOP=02\r\nDATAPATH=shops\r\n"));
+    resetAppState();
+    LoadCompanySettings();
+    QCOMPARE(AppState.multiShopEnabled, QString("Y"));
+    QCOMPARE(AppState.shopCount, QString("02"));
+    QCOMPARE(AppState.defaultShopNumber, QString("02"));
+    QCOMPARE(AppState.dataFolder, QString("shops/"));
+
+    QVERIFY(writeAllBytes(folder.file("ORBPRO.INI"), "[CONFIG]\r\nMULTI_PROSHOP=y\r\n"));
+    resetAppState();
+    LoadCompanySettings();
+    QCOMPARE(AppState.multiShopEnabled, QString("N"));
+    QCOMPARE(AppState.dataFolder, QString());
+}
 
 void TestStartup::screenMode_data() {
     QTest::addColumn<QByteArray>("ini");
