@@ -67,6 +67,11 @@ void scaleControl(QWidget* w, const ScreenModeFactors& k) {
 } // namespace
 
 void ScaleForm(QWidget* window, const QString& mode) {
+    // A window sized without the twip helpers takes its present size as design.
+    if (!hasDesignGeometry(window)) {
+        const QRectF now = twipGeometry(window);
+        setFormSizeTwips(window, now.width(), now.height());
+    }
     const QRectF design = designGeometry(window);
     const ScreenModeFactors k = factorsForMode(mode);
     if (!k.scales) {

@@ -72,9 +72,24 @@ void setFormSizeTwips(QWidget* form, double width, double height) {
     setFormSizeTwipsCurrent(form, width, height);
 }
 
+QSizeF frameAllowance(const QWidget* form) {
+    if (!form->isWindow() || form->windowFlags().testFlag(Qt::FramelessWindowHint))
+        return {0, 0};
+    switch (form->windowType()) {
+    case Qt::Popup:
+    case Qt::ToolTip:
+    case Qt::SplashScreen:
+        return {0, 0};
+    default:
+        return {twips::kFrameWidth, twips::kFrameHeight};
+    }
+}
+
 void setFormSizeTwipsCurrent(QWidget* form, double width, double height) {
     form->setProperty(kCurrent, QRectF(0, 0, width, height));
-    const QSize size(twips::toPixelsX(width), twips::toPixelsY(height));
+    const QSizeF frame = frameAllowance(form);
+    const QSize size(std::max(0, twips::toPixelsX(width - frame.width())),
+                     std::max(0, twips::toPixelsY(height - frame.height())));
     // Fixed-size windows keep their fixed size in step with the scaled size.
     if (form->minimumSize() == form->maximumSize())
         form->setFixedSize(size);
@@ -172,8 +187,10 @@ QRectF twipGeometry(const QWidget* w) {
         return r;
     }
     const QRect g = w->geometry();
+    const QSizeF frame = frameAllowance(w);
     return QRectF(qRound(twips::fromPixelsX(g.x())), qRound(twips::fromPixelsY(g.y())),
-                  qRound(twips::fromPixelsX(g.width())), qRound(twips::fromPixelsY(g.height())));
+                  qRound(twips::fromPixelsX(g.width()) + frame.width()),
+                  qRound(twips::fromPixelsY(g.height()) + frame.height()));
 }
 
 QString mapFontFace(const QString& windowsFace) {

@@ -36,14 +36,22 @@ int toPixelsX(double t);
 int toPixelsY(double t);
 double fromPixelsX(int px);
 double fromPixelsY(int px);
+// A window's size in twips is its outer size, title bar and borders included;
+// these take this much of it, so the inner area is what the layout expects.
+inline constexpr double kFrameWidth = 90;   // two 3-pixel borders
+inline constexpr double kFrameHeight = 375; // 19-pixel title bar and two borders
 } // namespace twips
 
 // Places a control at twip coordinates inside its parent and keeps them as its
 // design geometry. The control's current font point size is kept as design size.
 void placeTwips(QWidget* w, double left, double top, double width, double height,
                 ControlKind kind = ControlKind::Auto);
-// Sets a window's inner size in twips and keeps it as the window's design size.
+// Sets a window's outer size in twips and keeps it as the window's design size.
+// The widget gets the inner part (less the title bar and borders); a frameless
+// window or a non-window widget gets the whole size.
 void setFormSizeTwips(QWidget* form, double width, double height);
+// Twips of a window's size taken by its title bar and borders (0, 0 when frameless).
+QSizeF frameAllowance(const QWidget* form);
 
 ControlKind controlKind(const QWidget* w);
 // Upper-case kind name ("TEXTBOX", "LABEL", ...); empty for kinds never scaled.
@@ -55,7 +63,7 @@ QRectF designGeometry(const QWidget* w);
 double designPointSize(const QWidget* w);
 // Moves a placed control to a geometry in twips, keeping its design values.
 void setTwipGeometry(QWidget* w, const QRectF& twipRect);
-// Sets a window's inner size in twips, keeping its design size.
+// Sets a window's outer size in twips, keeping its design size.
 void setFormSizeTwipsCurrent(QWidget* form, double width, double height);
 // Current geometry in twips: the exact values last set through these helpers
 // (for a window: its size, and its position once CenterForm placed it).
