@@ -16,10 +16,13 @@ QString config(const char* key) {
 
 // Wires the main window to the data it shows.
 void attachMainWindow(frmMAIN& m) {
-    m.activationQuery = [] {
+    m.activationQuery = [](QString& failure) {
         DataConnection& d = frmDAT::instance().Data1;
         d.setRecordSource(QString::fromLatin1(kShopSource));
-        return d.refresh() ? QString() : d.lastError();
+        if (d.refresh())
+            return true;
+        failure = d.lastError();
+        return false;
     };
     for (int i = 0; i <= 20; ++i) {
         m.setCommand(QStringLiteral("mnuCOMP(%1)").arg(i), [i] {

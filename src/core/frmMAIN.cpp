@@ -5,6 +5,7 @@
 #include "core/Scaling.h"
 #include "core/Shutdown.h"
 #include "core/Twips.h"
+#include "core/frmABOUT.h"
 
 #include <QAction>
 #include <QApplication>
@@ -59,10 +60,10 @@ QAction* frmMAIN::addItem(QMenu* menu, const QString& name, const QString& capti
                           const QKeySequence& shortcut) {
     auto* a = menu->addAction(caption);
     a->setObjectName(name);
-    if (!shortcut.isEmpty()) {
+    // The menu's keys work while the main window is the active one, as its
+    // menu does; other windows keep their own keys.
+    if (!shortcut.isEmpty())
         a->setShortcut(shortcut);
-        a->setShortcutContext(Qt::ApplicationShortcut);
-    }
     m_items.insert(name, a);
     connect(a, &QAction::triggered, this, [this, name] { runCommand(name); });
     return a;
@@ -120,11 +121,17 @@ void frmMAIN::buildMenus() {
     addItem(help, "mnuHELP", "&Help", QKeySequence(Qt::Key_F1));
     addItem(help, "mnuHELPTOPIC", "Help &Topics");
     addItem(help, "mnuABOUT", "&About ORB Pro Shop", QKeySequence(Qt::CTRL | Qt::Key_A));
+    setCommand("mnuABOUT", [this] {
+        frmABOUT about(this);
+        about.exec();
+    });
     refreshEnabled();
 }
 
 void frmMAIN::buildLook() {
-    setColours(this, QColor(0, 0, 192), Qt::white);
+    // The window's colours and 12-point font are for the area below the menu
+    // bar; the menu bar keeps the desktop's own.
+    menuBar()->setFont(QApplication::font(menuBar()));
     setColours(m_canvas, QColor(0, 0, 192), Qt::white);
     QFont formFont = font();
     formFont.setPointSizeF(12);
@@ -201,7 +208,7 @@ void frmMAIN::refreshEnabled() {
         const QString& name = it.key();
         QAction* a = it.value();
         const bool isMenu = a->menu() != nullptr;
-        if (name.startsWith(QLatin1String("mnuCOMP(")) || name == QLatin1String("mnuBAR"))
+        if (name == QLatin1String("mnuBAR"))
             continue;
         bool on = isMenu || m_commands.contains(name);
         if (kSwitched.contains(name))
@@ -235,9 +242,8 @@ void frmMAIN::activate() {
     QString failure;
     MenusEnabled(true);
     marker = 20;
-    if (activationQuery)
-        failure = activationQuery();
-    if (failure.isEmpty()) {
+    const bool ok = !activationQuery || activationQuery(failure);
+    if (ok) {
         marker = 30;
         setStatus(kIdle);
         setWindowTitle(AppState.appTitle);
@@ -248,7 +254,7 @@ void frmMAIN::activate() {
         marker = 40;
         item("mnuIMPORT")->setVisible(true);
     }
-    if (!failure.isEmpty()) {
+    if (!ok) {
         showMessage(QStringLiteral("Problem with the filename, please check the data file path!") +
                         failure,
                     QString::number(marker), PromptIcon::Critical);

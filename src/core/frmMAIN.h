@@ -28,9 +28,9 @@ public:
     void setStatus(const QString& text);
     QString status() const;
 
-    // Step 20 of the activation: runs the first query; returns the failure's
-    // description, or empty text on success.
-    std::function<QString()> activationQuery;
+    // Step 20 of the activation: runs the first query; false on failure, with
+    // the failure's description in `failure`.
+    std::function<bool(QString& failure)> activationQuery;
     // Runs the activation steps (also called on every window activation).
     void activate();
 
