@@ -9,8 +9,9 @@
 #include <QPushButton>
 
 namespace {
-const double kFormWidth = 3120;
-const double kFormHeight = 4200;
+// Outer size: the title bar and borders come out of it.
+const double kFormWidth = 3210;
+const double kFormHeight = 4575;
 const double kBelowCardTop = 550;
 } // namespace
 

@@ -75,9 +75,9 @@ void tst_frmCONVERT::placement_data() {
     QTest::addColumn<double>("width");
     QTest::addColumn<double>("height");
     QTest::addColumn<double>("sizeFactor");
-    QTest::newRow("640x480") << "640x480" << 3120.0 << 4400.0 << 1.0;
-    QTest::newRow("800x600") << "800x600" << 3120 * 1.24 - 100 << 4200 * 1.24 << 1.24;
-    QTest::newRow("1024x768") << "1024x768" << 3120 * 1.57 << 4200 * 1.57 << 1.57;
+    QTest::newRow("640x480") << "640x480" << 3210.0 << 4775.0 << 1.0;
+    QTest::newRow("800x600") << "800x600" << 3210 * 1.24 - 100 << 4575 * 1.24 << 1.24;
+    QTest::newRow("1024x768") << "1024x768" << 3210 * 1.57 << 4575 * 1.57 << 1.57;
 }
 
 // Top 550 twips below the card screen's top, right edges together, after scaling.
@@ -98,7 +98,8 @@ void tst_frmCONVERT::placement() {
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 
     QCOMPARE(twipGeometry(&form).size(), QSizeF(width, height));
-    QCOMPARE(form.size(), QSize(twips::toPixelsX(width), twips::toPixelsY(height)));
+    QCOMPARE(form.size(), QSize(twips::toPixelsX(width - twips::kFrameWidth),
+                                twips::toPixelsY(height - twips::kFrameHeight)));
     QCOMPARE(form.frameGeometry().top(), card.frameGeometry().top() + twips::toPixelsY(550));
     QCOMPARE(form.frameGeometry().right(), card.frameGeometry().right());
     auto* list = form.findChild<QListWidget*>("lstCONVERT");
