@@ -28,6 +28,7 @@ bool askYesNo(const QString& text, const QString& title) {
 PromptAnswer DesktopPrompter::ask(const QString& text, const QString& title, PromptButtons buttons,
                                   PromptIcon icon) {
     QMessageBox box(QApplication::activeWindow());
+    box.setObjectName(QString::fromLatin1(kPromptWindowName));
     box.setWindowTitle(title);
     box.setText(text);
     switch (icon) {

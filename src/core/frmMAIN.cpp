@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QWindow>
 
 namespace {
 frmMAIN* g_main = nullptr;
@@ -45,6 +46,10 @@ frmMAIN::frmMAIN() {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* w) {
+        if (w && w != windowHandle())
+            m_lastOtherWindow = w->objectName();
+    });
     m_canvas = new QWidget(this);
     m_canvas->setObjectName(QStringLiteral("frmMAINCanvas"));
     setCentralWidget(m_canvas);
@@ -265,8 +270,14 @@ void frmMAIN::activate() {
 
 bool frmMAIN::event(QEvent* e) {
     const bool handled = QMainWindow::event(e);
-    if (e->type() == QEvent::WindowActivate)
-        activate();
+    if (e->type() == QEvent::WindowActivate) {
+        // Coming back from one of our own message boxes is not a new
+        // activation: a failing first query would otherwise ask forever.
+        const bool fromPrompt = m_lastOtherWindow.startsWith(QLatin1String(kPromptWindowName));
+        m_lastOtherWindow.clear();
+        if (!fromPrompt)
+            activate();
+    }
     return handled;
 }
 

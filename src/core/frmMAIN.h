@@ -60,6 +60,7 @@ private:
     QList<QMenu*> m_topMenus;
     bool m_menusEnabled = true;
     bool m_activating = false;
+    QString m_lastOtherWindow; // object name of the window active before this one
 };
 
 // Shows the shop's name and owner on the main window (an "&" shows as itself).

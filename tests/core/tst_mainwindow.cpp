@@ -61,6 +61,7 @@ private slots:
     void itemsWithoutCommandAreDisabled();
     void failingFirstQuery();
     void activation();
+    void returnFromMessageBoxIsNoNewActivation();
     void returnMarker();
     void shortcutsBelongToTheMainWindow();
     void closeBoxRequestsShutdown();
@@ -272,6 +273,40 @@ void TestMainWindow::failingFirstQuery() {
     m.activate();
     for (const QString& name : kCommandItems)
         QVERIFY2(usable(m.item(name)), qPrintable(name));
+}
+
+void TestMainWindow::returnFromMessageBoxIsNoNewActivation() {
+    ScriptedPrompter prompter;
+    frmMAIN& m = freshMain("640x480");
+    int runs = 0;
+    m.activationQuery = [&](QString& failure) {
+        ++runs;
+        failure = "broken";
+        return false;
+    };
+    m.show();
+    QVERIFY(QTest::qWaitForWindowActive(&m));
+    QCOMPARE(runs, 1);
+    // A message box of the desktop prompter takes the focus and gives it back.
+    QWidget box;
+    box.setObjectName(kPromptWindowName);
+    box.show();
+    box.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&box));
+    box.close();
+    m.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&m));
+    QCOMPARE(runs, 1);
+    // Any other window coming back to the main window is a real activation.
+    QWidget screen;
+    screen.setObjectName("frmBOWLER");
+    screen.show();
+    screen.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&screen));
+    screen.close();
+    m.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&m));
+    QCOMPARE(runs, 2);
 }
 
 void TestMainWindow::activation() {
