@@ -1,0 +1,207 @@
+#include "core/AppState.h"
+#include "data/Database.h"
+#include "data/RecordServices.h"
+#include "data/frmDAT.h"
+#include "support/TestSupport.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QtTest>
+#include <memory>
+
+namespace {
+// The same file opened by "another copy of the program", which gives up at
+// once when the file is locked.
+class OtherProgram {
+public:
+    OtherProgram() {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kName);
+        db.setDatabaseName(QStringLiteral("BPDATA.MDB"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+        db.open();
+    }
+    ~OtherProgram() { QSqlDatabase::removeDatabase(kName); }
+    bool exec(const QString& sql) {
+        QSqlQuery q(QSqlDatabase::database(kName));
+        return q.exec(sql);
+    }
+    static inline const QString kName = QStringLiteral("other_program");
+};
+
+int count(const QString& sql) {
+    QSqlQuery q(frmDAT::instance().Data3.database());
+    q.exec(sql);
+    return q.next() ? q.value(0).toInt() : -1;
+}
+
+void insert(const QString& sql, const QVariantList& values) {
+    QVERIFY2(frmDAT::instance().Data2.exec(sql, values),
+             qPrintable(frmDAT::instance().Data2.lastError()));
+}
+
+void addBowler(int id, const QString& last = QStringLiteral("SMITH")) {
+    insert(
+        QStringLiteral("INSERT INTO BPBOWLER (BP_PIDNUM, BP_PLNAME, BP_PFNAME) VALUES (?, ?, ?)"),
+        {id, last, QStringLiteral("JOHN")});
+}
+} // namespace
+
+class TestRecordServices : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void nextId_data();
+    void nextId();
+    void nextIdRefusesUnknownColumns();
+    void insertAllocatesInsideItsTransaction();
+    void insertWritesNothingWhenAValueIsRefused();
+    void deleteBowler_data();
+    void deleteBowler();
+
+private:
+    std::unique_ptr<TempWorkingFolder> m_folder;
+    std::unique_ptr<ScriptedPrompter> m_prompter;
+};
+
+void TestRecordServices::init() {
+    resetAppState();
+    m_folder = std::make_unique<TempWorkingFolder>();
+    m_folder->copyHelpDatabase();
+    m_prompter = std::make_unique<ScriptedPrompter>();
+    QVERIFY(OpenOrCreateDatabase(QStringLiteral("BPDATA.MDB")));
+    QVERIFY(SetDataConnections(QStringLiteral("LOAD"), QStringLiteral("BPDATA.MDB")));
+    m_prompter->shown.clear();
+}
+
+void TestRecordServices::cleanup() {
+    SetDataConnections(QStringLiteral("UNLOAD"), QString());
+    m_prompter.reset();
+    m_folder.reset();
+}
+
+void TestRecordServices::nextId_data() {
+    QTest::addColumn<QList<int>>("stored");
+    QTest::addColumn<int>("next");
+    QTest::newRow("empty table") << QList<int>{} << 1;
+    QTest::newRow("gaps are not reused") << QList<int>{1, 2, 7} << 8;
+    QTest::newRow("order of storing does not matter") << QList<int>{9, 3} << 10;
+}
+
+void TestRecordServices::nextId() {
+    QFETCH(QList<int>, stored);
+    QFETCH(int, next);
+    for (int id : stored)
+        addBowler(id);
+    QString error;
+    QCOMPARE(NextId(QStringLiteral("BPBOWLER"), QStringLiteral("BP_PIDNUM"), &error), next);
+    QCOMPARE(error, QString());
+}
+
+void TestRecordServices::nextIdRefusesUnknownColumns() {
+    QString error;
+    QCOMPARE(
+        NextId(QStringLiteral("BPBOWLER; DROP TABLE BPBALL"), QStringLiteral("BP_PIDNUM"), &error),
+        0);
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BPBALL")), 0); // still there
+}
+
+void TestRecordServices::insertAllocatesInsideItsTransaction() {
+    addBowler(4);
+    OtherProgram other;
+    bool otherCouldWrite = true;
+    const int32_t id =
+        InsertWithNextId(QStringLiteral("BPBOWLER"), QStringLiteral("BP_PIDNUM"),
+                         [&](DataConnection& d, int32_t newId) {
+                             // While the number is held, the other copy can take no number.
+                             otherCouldWrite = other.exec(QStringLiteral("BEGIN IMMEDIATE"));
+                             d.setValue(QStringLiteral("BP_PLNAME"), QStringLiteral("JONES"));
+                             d.setValue(QStringLiteral("BP_PFNAME"), QString::number(newId));
+                             return true;
+                         });
+    QCOMPARE(id, 5);
+    QVERIFY(!otherCouldWrite);
+    DataConnection& d = frmDAT::instance().Data1;
+    QCOMPARE(d.value(QStringLiteral("BP_PIDNUM")).toInt(), 5); // Data1 holds the new row
+    QCOMPARE(d.value(QStringLiteral("BP_PLNAME")).toString(), QStringLiteral("JONES"));
+    // Committed: the other copy writes again and the next number follows.
+    QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
+    QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
+    QCOMPARE(InsertWithNextId(QStringLiteral("BPBOWLER"), QStringLiteral("BP_PIDNUM"), nullptr), 6);
+}
+
+void TestRecordServices::insertWritesNothingWhenAValueIsRefused() {
+    QString error;
+    const int32_t id = InsertWithNextId(
+        QStringLiteral("BPBOWLER"), QStringLiteral("BP_PIDNUM"),
+        [](DataConnection& d, int32_t) {
+            d.setValue(QStringLiteral("BP_PSTATE"), QStringLiteral("TOO LONG"));
+            return true;
+        },
+        &error);
+    QCOMPARE(id, 0);
+    QVERIFY2(error.contains(QStringLiteral("BP_PSTATE")), qPrintable(error));
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BPBOWLER")), 0);
+    OtherProgram other; // the write lock is gone
+    QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
+    QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
+}
+
+void TestRecordServices::deleteBowler_data() {
+    QTest::addColumn<int>("cards");
+    QTest::addColumn<int>("balls");
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("deleted");
+    const QString cannot = QStringLiteral("Cannot Delete Bowler");
+    QTest::newRow("two cards") << 2 << 0 << 7 << cannot
+                               << "Cards exist under this bowler which must be deleted first!"
+                               << false;
+    QTest::newRow("cards and balls: cards are told")
+        << 1 << 1 << 7 << cannot << "Cards exist under this bowler which must be deleted first!"
+        << false;
+    QTest::newRow("balls only") << 0 << 1 << 7 << cannot
+                                << "Balls exist under this bowler which must be deleted first!"
+                                << false;
+    QTest::newRow("unknown bowler") << 0 << 0 << 99 << "Msg"
+                                    << "Bowler Not Found!" << false;
+    QTest::newRow("nothing depends on it") << 0 << 0 << 7 << QString() << QString() << true;
+}
+
+void TestRecordServices::deleteBowler() {
+    QFETCH(int, cards);
+    QFETCH(int, balls);
+    QFETCH(int, id);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    QFETCH(bool, deleted);
+    addBowler(3, QStringLiteral("ADAMS"));
+    addBowler(7);
+    addBowler(7, QStringLiteral("SMITH TOO")); // a second row with the same number stays
+    for (int i = 1; i <= cards; ++i)
+        insert(QStringLiteral("INSERT INTO BPHAND (BP_HIDNUM, BP_HCARD) VALUES (?, ?)"), {7, i});
+    for (int i = 1; i <= balls; ++i)
+        insert(QStringLiteral("INSERT INTO BPBALL (BP_BIDNUM, BP_BBALL) VALUES (?, ?)"), {7, i});
+
+    QCOMPARE(DeleteBowler(id), deleted);
+    QCOMPARE(m_prompter->titles(), title.isEmpty() ? QStringList() : QStringList{title});
+    QCOMPARE(m_prompter->texts(), text.isEmpty() ? QStringList() : QStringList{text});
+    QVERIFY(m_prompter->shown.isEmpty() || m_prompter->shown.first().buttons == PromptButtons::Ok);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BPBOWLER WHERE BP_PIDNUM = 7")),
+             deleted ? 1 : 2);
+    if (deleted)
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BPBOWLER WHERE BP_PLNAME = "
+                                      "'SMITH TOO'")),
+                 1);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BPBOWLER")), deleted ? 2 : 3);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BPHAND")), cards);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BPBALL")), balls);
+    OtherProgram other; // checks and delete left no lock behind
+    QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
+    QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
+}
+
+QTEST_MAIN(TestRecordServices)
+#include "tst_recordservices.moc"
