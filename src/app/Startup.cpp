@@ -5,6 +5,8 @@
 #include "core/frmMAIN.h"
 #include "data/Database.h"
 #include "data/frmDAT.h"
+#include "lookup/BowlerCommands.h"
+#include "lookup/frmDIRECT.h"
 
 #include <QAction>
 
@@ -30,6 +32,10 @@ void attachMainWindow(frmMAIN& m) {
             frmMAIN::instance().setStatus(QStringLiteral("Use ALT key to access menu bar"));
         });
     }
+    // Select Bowler opens the card screen with the bowler chosen; it stays
+    // unavailable until the card screen is attached.
+    m.setCommand(QStringLiteral("mnuDELETE"), DeleteBowlerCommand);
+    m.setCommand(QStringLiteral("mnuDIRECTORY"), OpenDirectory);
 }
 } // namespace
 

@@ -1,0 +1,4 @@
+#pragma once
+
+// The main window's Delete Bowler command: choose a bowler, confirm, delete.
+void DeleteBowlerCommand();

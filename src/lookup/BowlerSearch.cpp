@@ -1,0 +1,154 @@
+#include "lookup/BowlerSearch.h"
+
+#include "core/ValueHelpers.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+TypedName SplitTypedName(const QString& typed) {
+    const qsizetype comma = typed.indexOf(QLatin1Char(','));
+    if (comma < 0)
+        return {trimSpaces(typed), QString()};
+    return {trimSpaces(typed.left(comma)), trimSpaces(typed.mid(comma + 1))};
+}
+
+QString PrefixPattern(const QString& typed) {
+    QString pattern;
+    pattern.reserve(typed.size() + 4);
+    for (const QChar ch : typed) {
+        switch (ch.unicode()) {
+        case '*':
+            pattern += QLatin1Char('%');
+            break;
+        case '?':
+            pattern += QLatin1Char('_');
+            break;
+        case '%':
+        case '_':
+        case '\\':
+            pattern += QLatin1Char('\\');
+            pattern += ch;
+            break;
+        default:
+            pattern += ch;
+        }
+    }
+    pattern += QLatin1Char('%');
+    return pattern;
+}
+
+namespace {
+// Columns and order of the result set; rowid breaks ties, so each page can
+// start right after the last row of the one before.
+const char* kSelect = "SELECT rowid, BP_PIDNUM, BP_PLNAME || ',   ' || BP_PFNAME AS LASTNAME, "
+                      "BP_PLNAME, BP_PFNAME FROM BPBOWLER "
+                      "WHERE BP_PLNAME LIKE ? ESCAPE '\\' AND BP_PFNAME LIKE ? ESCAPE '\\' ";
+// The plain lower bound lets the name index start at the page, not at the
+// start of the whole result.
+const char* kAfter = "AND BP_PLNAME >= ? AND (BP_PLNAME, BP_PFNAME, rowid) > (?, ?, ?) ";
+const char* kOrder = "ORDER BY BP_PLNAME, BP_PFNAME, rowid LIMIT ?";
+} // namespace
+
+BowlerListModel::BowlerListModel(QObject* parent) : QAbstractListModel(parent) {}
+
+void BowlerListModel::clear() {
+    beginResetModel();
+    m_rows.clear();
+    m_atEnd = true;
+    m_pages = 0;
+    endResetModel();
+}
+
+bool BowlerListModel::setSearch(const QSqlDatabase& db, const TypedName& name, QString* error) {
+    beginResetModel();
+    m_connection = db.connectionName();
+    m_lastPattern = PrefixPattern(name.last);
+    m_firstPattern = PrefixPattern(name.first);
+    m_rows.clear();
+    m_atEnd = false;
+    m_pages = 0;
+    QList<BowlerRow> page;
+    const bool ok = readPage(&page, error);
+    m_rows = page;
+    endResetModel();
+    return ok;
+}
+
+bool BowlerListModel::readPage(QList<BowlerRow>* out, QString* error) {
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    const bool after = !m_rows.isEmpty();
+    QString sql = QString::fromLatin1(kSelect);
+    if (after)
+        sql += QString::fromLatin1(kAfter);
+    sql += QString::fromLatin1(kOrder);
+    if (!q.prepare(sql)) {
+        m_atEnd = true;
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    q.addBindValue(m_lastPattern);
+    q.addBindValue(m_firstPattern);
+    if (after) {
+        const BowlerRow& last = m_rows.constLast();
+        q.addBindValue(last.last);
+        q.addBindValue(last.last);
+        q.addBindValue(last.first);
+        q.addBindValue(last.rowId);
+    }
+    q.addBindValue(kPageSize);
+    ++m_pages;
+    if (!q.exec()) {
+        m_atEnd = true;
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    while (q.next()) {
+        BowlerRow r;
+        r.rowId = q.value(0).toLongLong();
+        r.id = q.value(1).toInt();
+        r.display = q.value(2).toString();
+        r.last = q.value(3).toString();
+        r.first = q.value(4).toString();
+        out->append(r);
+    }
+    // Stepped to its end above; finishing it lets go of the read lock now.
+    q.finish();
+    if (out->size() < kPageSize)
+        m_atEnd = true;
+    return true;
+}
+
+int BowlerListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+QVariant BowlerListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const BowlerRow& r = m_rows.at(index.row());
+    if (role == Qt::DisplayRole)
+        return r.display;
+    if (role == IdRole)
+        return r.id;
+    return {};
+}
+
+bool BowlerListModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && !m_atEnd;
+}
+
+void BowlerListModel::fetchMore(const QModelIndex& parent) {
+    if (parent.isValid() || m_atEnd)
+        return;
+    QList<BowlerRow> page;
+    if (!readPage(&page, nullptr) || page.isEmpty())
+        return;
+    const int first = static_cast<int>(m_rows.size());
+    beginInsertRows({}, first, first + static_cast<int>(page.size()) - 1);
+    m_rows += page;
+    endInsertRows();
+}
