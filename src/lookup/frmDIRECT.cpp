@@ -37,20 +37,20 @@ frmDIRECT::frmDIRECT(QWidget* parent) : QDialog(parent) {
     setModal(true);
     setColours(this, entrycolour::purple, entrycolour::white);
 
-    Label1 = caption(this, "Label1", QStringLiteral("Name"), 240, 120, 1200);
+    Label1 = caption(this, "Label1", QStringLiteral("Name"), 240, 60, 1200);
     txtNAME = new QLineEdit(this);
     txtNAME->setObjectName(QStringLiteral("txtNAME"));
     setTwipFont(txtNAME, QStringLiteral("MS Sans Serif"), 9.75, true);
-    placeTwips(txtNAME, 240, 390, 3975, 345);
-    Label2 = caption(this, "Label2", QStringLiteral("Phone:"), 240, 870, 735);
-    lblBP_PTNUM1 = caption(this, "lblBP_PTNUM1", QString(), 1020, 870, 3195);
-    Label3 = caption(this, "Label3", QStringLiteral("Email:"), 240, 1170, 735);
-    lblBP_PEMAIL = caption(this, "lblBP_PEMAIL", QString(), 1020, 1170, 3195);
+    placeTwips(txtNAME, 240, 300, 3975, 345);
+    Label2 = caption(this, "Label2", QStringLiteral("Phone:"), 240, 750, 735);
+    lblBP_PTNUM1 = caption(this, "lblBP_PTNUM1", QString(), 1020, 750, 3195);
+    Label3 = caption(this, "Label3", QStringLiteral("Email:"), 240, 1020, 735);
+    lblBP_PEMAIL = caption(this, "lblBP_PEMAIL", QString(), 1020, 1020, 3195);
 
     cmdEXIT = new QPushButton(QStringLiteral("&Exit"), this);
     cmdEXIT->setObjectName(QStringLiteral("cmdEXIT"));
     cmdEXIT->setAutoDefault(false);
-    placeTwips(cmdEXIT, 1560, 1530, 1335, 420);
+    placeTwips(cmdEXIT, 1560, 1260, 1335, 375);
     // Below the visible area: there only so that Enter runs the search.
     cmdSELECT = new QPushButton(QStringLiteral("Select"), this);
     cmdSELECT->setObjectName(QStringLiteral("cmdSELECT"));

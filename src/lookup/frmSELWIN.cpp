@@ -48,12 +48,13 @@ frmSELWIN::frmSELWIN() {
     DBList1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBList1->setUniformItemSizes(true); // lets the view lay out many rows at once
     setTwipFont(DBList1, QStringLiteral("MS Sans Serif"), 8.25, true);
-    placeTwips(DBList1, 0, 0, 3420, 5655, ControlKind::DBList);
+    // Fills the inner area of the 3420 by 5655 window.
+    placeTwips(DBList1, 0, 0, 3330, 5280, ControlKind::DBList);
 
     cmdSELECT = new QPushButton(QStringLiteral("Select"), this);
     cmdSELECT->setObjectName(QStringLiteral("cmdSELECT"));
     cmdSELECT->setDefault(true);
-    placeTwips(cmdSELECT, 0, 5955, 1215, 375);
+    placeTwips(cmdSELECT, 0, 5700, 1215, 375); // below the list, out of sight
 
     setFormSizeTwips(this, 3420, 5655);
     setFixedSize(size());
@@ -90,9 +91,9 @@ void frmSELWIN::showEvent(QShowEvent* event) {
         ScaleForm(this, AppState.screenMode);
         // Beside the menu, against the main window's right edge.
         if (frmMAIN::exists()) {
-            const QRect main = frmMAIN::instance().frameGeometry();
-            const QRect frame = frameGeometry();
-            move(main.right() + 1 - frame.width(), main.top() + twips::toPixelsY(550));
+            const frmMAIN& main = frmMAIN::instance();
+            const double right = twipGeometry(&main).width() - twipGeometry(this).width();
+            move(main.pos().x() + twips::toPixelsX(right), main.pos().y() + twips::toPixelsY(550));
         } else {
             CenterForm(this);
         }
