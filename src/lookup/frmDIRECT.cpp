@@ -41,6 +41,7 @@ frmDIRECT::frmDIRECT(QWidget* parent) : QDialog(parent) {
     txtNAME = new QLineEdit(this);
     txtNAME->setObjectName(QStringLiteral("txtNAME"));
     setTwipFont(txtNAME, QStringLiteral("MS Sans Serif"), 9.75, true);
+    setColours(txtNAME, entrycolour::white, entrycolour::black); // not the dialog's purple
     placeTwips(txtNAME, 240, 300, 3975, 345);
     Label2 = caption(this, "Label2", QStringLiteral("Phone:"), 240, 750, 735);
     lblBP_PTNUM1 = caption(this, "lblBP_PTNUM1", QString(), 1020, 750, 3195);

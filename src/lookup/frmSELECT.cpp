@@ -60,6 +60,7 @@ frmSELECT::frmSELECT() {
     txtNAME = new QLineEdit(this);
     txtNAME->setObjectName(QStringLiteral("txtNAME"));
     setTwipFont(txtNAME, QStringLiteral("MS Sans Serif"), 9.75, true);
+    setColours(txtNAME, entrycolour::white, entrycolour::black); // not the dialog's purple
     placeTwips(txtNAME, 240, 390, 3975, 345);
 
     cmdSELECT = button(this, "cmdSELECT", QStringLiteral("&Select"), 720, 930);
