@@ -68,10 +68,7 @@ bool DataConnection::isOpen() const {
 }
 
 void DataConnection::close() {
-    m_query.reset();
-    m_pos = -1;
-    m_count = -1;
-    m_editMode = EditMode::None;
+    resetRecordSet();
     m_openedFile.clear();
     if (QSqlDatabase::contains(m_connectionName)) {
         {
@@ -138,23 +135,46 @@ QString DataConnection::baseTable() const {
     return {};
 }
 
-bool DataConnection::runSource(qint64 keepRowId) {
+void DataConnection::resetRecordSet() {
     m_query.reset();
     m_pos = -1;
     m_count = -1;
     m_editMode = EditMode::None;
-    if (!openIfNeeded())
-        return false;
+}
+
+QString DataConnection::effectiveSql() {
     m_table = baseTable();
+    m_hasRowId = !m_table.isEmpty();
     QString sql = m_source;
     static const QRegularExpression bare(QStringLiteral("^\\s*\\w+\\s*$"));
     if (bare.match(sql).hasMatch())
         sql = QStringLiteral("SELECT rowid AS %1, * FROM %2").arg(kRowId, m_source.trimmed());
-    else if (!m_table.isEmpty())
+    else if (m_hasRowId)
         sql.replace(QRegularExpression(QStringLiteral("^\\s*SELECT\\s+\\*"),
                                        QRegularExpression::CaseInsensitiveOption),
                     QStringLiteral("SELECT rowid AS %1, *").arg(kRowId));
-    m_hasRowId = !m_table.isEmpty();
+    return sql;
+}
+
+bool DataConnection::openSource() {
+    resetRecordSet();
+    if (!openIfNeeded())
+        return false;
+    // Preparing checks the tables and columns without reading a row.
+    QSqlQuery q(QSqlDatabase::database(m_connectionName, false));
+    if (!q.prepare(effectiveSql())) {
+        m_error = errorText(q.lastError());
+        return false;
+    }
+    m_error.clear();
+    return true;
+}
+
+bool DataConnection::runSource(qint64 keepRowId) {
+    resetRecordSet();
+    if (!openIfNeeded())
+        return false;
+    const QString sql = effectiveSql();
 
     auto q = std::make_unique<QSqlQuery>(QSqlDatabase::database(m_connectionName, false));
     q->setForwardOnly(false);

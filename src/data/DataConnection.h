@@ -28,6 +28,9 @@ public:
     // Runs the source and makes its result current. Opens the file first when
     // needed; never creates a missing file.
     bool refresh();
+    // Opens the file and checks that the source can run, without running it
+    // (for sources that are read a page at a time elsewhere).
+    bool openSource();
     // Lets go of the database file (the record set is emptied).
     void close();
     bool isOpen() const;
@@ -73,6 +76,8 @@ private:
     enum class EditMode { None, Add, Edit };
     bool openIfNeeded();
     bool runSource(qint64 keepRowId);
+    QString effectiveSql();
+    void resetRecordSet();
     QString baseTable() const;
     qint64 currentRowId() const;
 

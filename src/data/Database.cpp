@@ -119,7 +119,12 @@ bool SetDataConnections(const QString& mode, const QString& path) {
         }
         // Help is optional: without it the bowler data still loads.
         const bool helpOk = point(dat.DataHelp, help, QStringLiteral("BPHELP"));
-        if (!point(dat.SelWinData, path, QString::fromLatin1(kPickListSource)))
+        // The pick list reads its rows a page at a time; here the file and
+        // the source are only checked.
+        dat.SelWinData.close();
+        dat.SelWinData.setDatabaseName(path);
+        dat.SelWinData.setRecordSource(QString::fromLatin1(kPickListSource));
+        if (!dat.SelWinData.openSource())
             return false;
         if (!helpOk) {
             dat.DataHelp.close();
