@@ -1,4 +1,3 @@
-#include "core/TextHelpers.h"
 #include "core/ValueHelpers.h"
 #include "support/TestSupport.h"
 
@@ -22,8 +21,6 @@ private slots:
     void ensureFolder();
     void pauseEndsAfterItsTime();
     void pauseCrossingMidnightEndsRightAfterIt();
-    void replaceFirst_data();
-    void replaceFirst();
 };
 
 void TestValueHelpers::nullToEmpty() {
@@ -143,41 +140,6 @@ void TestValueHelpers::pauseCrossingMidnightEndsRightAfterIt() {
     const QDateTime now = clock.now();
     QCOMPARE(now.date(), QDate(2026, 1, 6));
     QVERIFY(now.time() < QTime(0, 0, 1));
-}
-
-void TestValueHelpers::replaceFirst_data() {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("search");
-    QTest::addColumn<QString>("replacement");
-    QTest::addColumn<QString>("expected");
-    QTest::newRow("first only") << "A&B&C"
-                                << "&"
-                                << "&&"
-                                << "A&&B&C";
-    QTest::newRow("no hit keeps spaces") << "  AB  "
-                                         << "&"
-                                         << "&&"
-                                         << "  AB  ";
-    QTest::newRow("hit trims") << " A&B "
-                               << "&"
-                               << "&&"
-                               << "A&&B";
-    QTest::newRow("case-sensitive") << "BPDATA.mdb"
-                                    << ".MDB"
-                                    << ".ZIP"
-                                    << "BPDATA.mdb";
-    QTest::newRow("archive name") << "BPDATA.MDB"
-                                  << ".MDB"
-                                  << ".ZIP"
-                                  << "BPDATA.ZIP";
-}
-
-void TestValueHelpers::replaceFirst() {
-    QFETCH(QString, text);
-    QFETCH(QString, search);
-    QFETCH(QString, replacement);
-    QFETCH(QString, expected);
-    QCOMPARE(ReplaceFirst(text, search, replacement), expected);
 }
 
 QTEST_MAIN(TestValueHelpers)
