@@ -66,6 +66,7 @@ private slots:
     void missingHelpDoesNotStopTheData();
     void recordSetEditing();
     void valueThatDoesNotFitIsRefused();
+    void openRecordSetDoesNotBlockWriters();
     void companyMenuFromFourShopFiles();
     void switchShopForgetsTheBowlerName();
 
@@ -319,6 +320,27 @@ void TestDatabase::valueThatDoesNotFitIsRefused() {
     }
     QVERIFY(d.refresh());
     QCOMPARE(d.recordCount(), 0);
+}
+
+void TestDatabase::openRecordSetDoesNotBlockWriters() {
+    QVERIFY(OpenOrCreateDatabase("BPDATA.MDB"));
+    QVERIFY(SetDataConnections("LOAD", "BPDATA.MDB"));
+    {
+        Peek p(m_folder->file("BPDATA.MDB"));
+        p.query("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "
+                "INSERT INTO BPBOWLER (BP_PIDNUM, BP_PLNAME) SELECT i, 'N' || i FROM n");
+    }
+    DataConnection& held = frmDAT::instance().Data2;
+    held.setRecordSource("SELECT * FROM BPBOWLER ORDER BY BP_PLNAME");
+    QVERIFY(held.refresh());
+    held.moveNext();
+    // Another program writing to the shared file must not wait for this
+    // record set: it holds no read lock between refreshes.
+    Peek other(m_folder->file("BPDATA.MDB"));
+    QSqlQuery q(QSqlDatabase::database("peek"));
+    QVERIFY(q.exec("PRAGMA busy_timeout = 0"));
+    QVERIFY(q.exec("UPDATE BPBOWLER SET BP_PFNAME = 'X' WHERE BP_PIDNUM = 1"));
+    QCOMPARE(held.value("BP_PLNAME").toString(), QString("N10"));
 }
 
 void TestDatabase::companyMenuFromFourShopFiles() {
