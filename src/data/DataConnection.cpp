@@ -15,11 +15,26 @@ namespace {
 int g_connectionSerial = 0;
 const QString kRowId = QStringLiteral("ORB_ROWID");
 
+// A record source that is only a table name.
+const QRegularExpression& bareTableName() {
+    static const QRegularExpression re(QStringLiteral("^\\s*(\\w+)\\s*$"));
+    return re;
+}
+
 QString errorText(const QSqlError& e) {
     const QString db = e.databaseText();
     return db.isEmpty() ? e.text() : db;
 }
 } // namespace
+
+QSqlDatabase addSqliteDatabase(const QString& connectionName, const QString& file, bool create) {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+    QUrl url = QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath());
+    url.setQuery(create ? QStringLiteral("mode=rwc") : QStringLiteral("mode=rw"));
+    db.setDatabaseName(url.toString(QUrl::FullyEncoded));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
+    return db;
+}
 
 QString databaseFileProblem(const QString& path) {
     QFile f(path);
@@ -93,12 +108,7 @@ bool DataConnection::openIfNeeded() {
         m_error = QStringLiteral("%1: %2").arg(m_databaseName, problem);
         return false;
     }
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
-    // mode=rw: a missing file is an error here, never silently created.
-    QUrl url = QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath());
-    url.setQuery(QStringLiteral("mode=rw"));
-    db.setDatabaseName(url.toString(QUrl::FullyEncoded));
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
+    QSqlDatabase db = addSqliteDatabase(m_connectionName, file, false);
     if (!db.open()) {
         m_error = errorText(db.lastError());
         close();
@@ -114,13 +124,15 @@ QSqlDatabase DataConnection::database() {
 }
 
 QString DataConnection::baseTable() const {
-    static const QRegularExpression bare(QStringLiteral("^\\s*(\\w+)\\s*$"));
     static const QRegularExpression selectAll(
         QStringLiteral("^\\s*SELECT\\s+\\*\\s+FROM\\s+(\\w+)\\b"),
         QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression notSingle(QStringLiteral("\\b(JOIN|GROUP\\s+BY|UNION)\\b|,"),
-                                              QRegularExpression::CaseInsensitiveOption);
-    QRegularExpressionMatch m = bare.match(m_source);
+    // Rows of a join, a grouping or a union have no single row to write back.
+    static const QRegularExpression joined(QStringLiteral("\\bJOIN\\b|,"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression combined(QStringLiteral("\\b(GROUP\\s+BY|UNION)\\b"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    QRegularExpressionMatch m = bareTableName().match(m_source);
     if (m.hasMatch())
         return m.captured(1);
     m = selectAll.match(m_source);
@@ -128,8 +140,7 @@ QString DataConnection::baseTable() const {
         const QString rest = m_source.mid(m.capturedEnd());
         const qsizetype where = rest.indexOf(QLatin1String("WHERE"), 0, Qt::CaseInsensitive);
         const QString fromPart = where < 0 ? rest : rest.left(where);
-        if (!notSingle.match(fromPart).hasMatch() &&
-            !rest.contains(QLatin1String("UNION"), Qt::CaseInsensitive))
+        if (!joined.match(fromPart).hasMatch() && !combined.match(rest).hasMatch())
             return m.captured(1);
     }
     return {};
@@ -146,8 +157,7 @@ QString DataConnection::effectiveSql() {
     m_table = baseTable();
     m_hasRowId = !m_table.isEmpty();
     QString sql = m_source;
-    static const QRegularExpression bare(QStringLiteral("^\\s*\\w+\\s*$"));
-    if (bare.match(sql).hasMatch())
+    if (bareTableName().match(sql).hasMatch())
         sql = QStringLiteral("SELECT rowid AS %1, * FROM %2").arg(kRowId, m_source.trimmed());
     else if (m_hasRowId)
         sql.replace(QRegularExpression(QStringLiteral("^\\s*SELECT\\s+\\*"),

@@ -98,6 +98,10 @@ private:
     qint64 m_editRowId = -1;
 };
 
+// Adds an SQLite handle on `file` under `connectionName` (not yet opened).
+// Without `create` a missing file is an error, never silently created.
+QSqlDatabase addSqliteDatabase(const QString& connectionName, const QString& file, bool create);
+
 // Why a file cannot be used as a database (empty, not a database, truncated);
 // empty text when it looks sound.
 QString databaseFileProblem(const QString& path);

@@ -13,7 +13,6 @@
 #include <QMenu>
 #include <QSqlDatabase>
 #include <QSqlError>
-#include <QUrl>
 
 namespace {
 void setStatus(const QString& text) {
@@ -41,11 +40,7 @@ bool openAndEnsure(const QString& file, bool create, QString* error) {
     const QString connection = QStringLiteral("orb_open");
     bool ok = false;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        QUrl url = QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath());
-        url.setQuery(create ? QStringLiteral("mode=rwc") : QStringLiteral("mode=rw"));
-        db.setDatabaseName(url.toString(QUrl::FullyEncoded));
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
+        QSqlDatabase db = addSqliteDatabase(connection, file, create);
         if (!db.open())
             *error = db.lastError().text();
         else

@@ -295,6 +295,10 @@ void TestDatabase::recordSetEditing() {
     QVERIFY(d.deleteCurrent());
     QCOMPARE(d.recordCount(), 2);
     QCOMPARE(d.value("BP_PLNAME").toString(), QString("BAKER"));
+    // A grouped result has no single row to write back.
+    d.setRecordSource("SELECT * FROM BPBOWLER WHERE BP_PIDNUM = 0 GROUP BY BP_PLNAME");
+    QVERIFY(d.refresh());
+    QVERIFY(!d.edit());
 }
 
 void TestDatabase::valueThatDoesNotFitIsRefused() {
