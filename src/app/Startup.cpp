@@ -1,8 +1,8 @@
 #include "app/Startup.h"
 
+#include "app/frmMAIN.h"
 #include "core/AppState.h"
 #include "core/Settings.h"
-#include "core/frmMAIN.h"
 #include "data/Database.h"
 #include "data/frmDAT.h"
 #include "lookup/BowlerCommands.h"
@@ -28,8 +28,10 @@ void attachMainWindow(frmMAIN& m) {
     };
     for (int i = 0; i <= 20; ++i) {
         m.setCommand(QStringLiteral("mnuCOMP(%1)").arg(i), [i] {
-            SwitchShop(i);
-            frmMAIN::instance().setStatus(QStringLiteral("Use ALT key to access menu bar"));
+            frmMAIN& main = mainWindow();
+            main.showCompanyMenu(SwitchShop(i));
+            main.ShowShopIdentity();
+            main.setStatus(QStringLiteral("Use ALT key to access menu bar"));
         });
     }
     // Select Bowler opens the card screen with the bowler chosen; it stays
@@ -66,14 +68,14 @@ void StartProgram() {
     LoadCompanySettings();
 
     frmDAT::instance();
-    frmMAIN& m = frmMAIN::instance();
+    frmMAIN& m = mainWindow();
     attachMainWindow(m);
-    PrepareCompanyMenu();
-    SetUpCompanies();
+    m.showCompanyMenu(PrepareCompanyMenu());
+    m.showCompanyMenu(SetUpCompanies());
     OpenOrCreateDatabase(AppState.databasePath);
     if (SetDataConnections(QStringLiteral("LOAD"), AppState.databasePath)) {
         LoadShopIdentity();
-        ShowShopIdentity();
+        m.ShowShopIdentity();
     }
     m.item(QStringLiteral("mnuIMPORT"))->setVisible(true);
     m.setStatus(QStringLiteral("Use ALT key to access menu bar"));

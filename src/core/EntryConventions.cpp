@@ -3,9 +3,9 @@
 #include "core/AppState.h"
 #include "core/Scaling.h"
 #include "core/Shutdown.h"
+#include "core/StatusLine.h"
 #include "core/TextHelpers.h"
 #include "core/Twips.h"
-#include "core/frmMAIN.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -157,8 +157,7 @@ void EntryConventions::showPrompt(const QString& text) {
             promptLine->setText(text);
         break;
     case PromptTarget::MainStatusLine:
-        if (frmMAIN::exists())
-            frmMAIN::instance().setStatus(text);
+        setStatusText(text);
         break;
     case PromptTarget::None:
         break;

@@ -1,5 +1,8 @@
 #include "core/Prompter.h"
 
+#include "core/AppState.h"
+#include "core/frmOPTION.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -23,6 +26,19 @@ void showMessage(const QString& text, const QString& title, PromptIcon icon) {
 bool askYesNo(const QString& text, const QString& title) {
     return Prompter::current().ask(text, title, PromptButtons::YesNo, PromptIcon::Question) ==
            PromptAnswer::Yes;
+}
+
+QString askSaveChoice(const SaveQuestion& question) {
+    AppState.saveChoice = Prompter::current().askSaveChoice(question);
+    return AppState.saveChoice;
+}
+
+QString DesktopPrompter::askSaveChoice(const SaveQuestion& question) {
+    // Made for each question, so captions a caller changed never carry over.
+    frmOPTION dialog(QApplication::activeWindow());
+    dialog.setQuestion(question);
+    dialog.exec();
+    return dialog.choice();
 }
 
 PromptAnswer DesktopPrompter::ask(const QString& text, const QString& title, PromptButtons buttons,

@@ -11,6 +11,18 @@ enum class PromptButtons { Ok, YesNo, YesNoCancel };
 enum class PromptIcon { None, Information, Warning, Critical, Question };
 enum class PromptAnswer { Ok, Yes, No, Cancel };
 
+// The three-way save question (the question dialog): the caller's message, the
+// mode and, for the ball screen, its own button captions. Mode "S" offers Save,
+// Save as New and Cancel; "N" only Save and Cancel; "O" is a notice with Ok.
+struct SaveQuestion {
+    QString message{};
+    QString mode = QStringLiteral("S");
+    QString title = QStringLiteral("Question");
+    QString saveCaption = QStringLiteral("&Save");
+    QString saveNewCaption = QStringLiteral("Save as New Card");
+    QString cancelCaption = QStringLiteral("&Cancel");
+};
+
 // Every message box and question of the program goes through here, so tests can
 // answer them with a scripted prompter.
 class Prompter {
@@ -18,6 +30,8 @@ public:
     virtual ~Prompter() = default;
     virtual PromptAnswer ask(const QString& text, const QString& title, PromptButtons buttons,
                              PromptIcon icon) = 0;
+    // "SAVE", "SAVENEW" or "CANCEL" (also for Ok, Esc and the close box).
+    virtual QString askSaveChoice(const SaveQuestion& question) = 0;
 
     // The prompter in use; a desktop one unless a test installed another.
     static Prompter& current();
@@ -30,9 +44,12 @@ void showMessage(const QString& text, const QString& title,
                  PromptIcon icon = PromptIcon::Information);
 // A Yes/No question; true for Yes.
 bool askYesNo(const QString& text, const QString& title);
+// The three-way save question; the answer is also left in AppState.saveChoice.
+QString askSaveChoice(const SaveQuestion& question);
 
 class DesktopPrompter : public Prompter {
 public:
     PromptAnswer ask(const QString& text, const QString& title, PromptButtons buttons,
                      PromptIcon icon) override;
+    QString askSaveChoice(const SaveQuestion& question) override;
 };

@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -20,22 +21,47 @@ const char* kDesignPt = "orbDesignPointSize";
 const char* kKind = "orbControlKind";
 const char* kCurrent = "orbTwips";
 
-double dpiX() {
+double screenDpiX() {
     QScreen* s = QGuiApplication::primaryScreen();
     return s ? s->logicalDotsPerInchX() : 96.0;
 }
-double dpiY() {
+double screenDpiY() {
     QScreen* s = QGuiApplication::primaryScreen();
     return s ? s->logicalDotsPerInchY() : 96.0;
 }
 } // namespace
 
+TwipMapper TwipMapper::screen() {
+    return {screenDpiX(), screenDpiY()};
+}
+
+TwipMapper TwipMapper::forDevice(const QPaintDevice& device) {
+    return {double(device.logicalDpiX()), double(device.logicalDpiY())};
+}
+
+int TwipMapper::toUnitsX(double t) const {
+    return qRound(t / perUnitX());
+}
+
+int TwipMapper::toUnitsY(double t) const {
+    return qRound(t / perUnitY());
+}
+
+QRect TwipMapper::toUnits(const QRectF& t) const {
+    return {toUnitsX(t.x()), toUnitsY(t.y()), toUnitsX(t.width()), toUnitsY(t.height())};
+}
+
+QRectF TwipMapper::toUnitsF(const QRectF& t) const {
+    return {t.x() / perUnitX(), t.y() / perUnitY(), t.width() / perUnitX(),
+            t.height() / perUnitY()};
+}
+
 namespace twips {
 double perPixelX() {
-    return 1440.0 / dpiX();
+    return TwipMapper::screen().perUnitX();
 }
 double perPixelY() {
-    return 1440.0 / dpiY();
+    return TwipMapper::screen().perUnitY();
 }
 int toPixelsX(double t) {
     return qRound(t / perPixelX());
@@ -58,6 +84,11 @@ void placeTwips(QWidget* w, double left, double top, double width, double height
     w->setProperty(kDesignPt, w->font().pointSizeF());
     if (kind != ControlKind::Auto)
         w->setProperty(kKind, static_cast<int>(kind));
+    setTwipGeometry(w, design);
+}
+
+void setDesignGeometry(QWidget* w, const QRectF& design) {
+    w->setProperty(kDesign, design);
     setTwipGeometry(w, design);
 }
 
@@ -237,7 +268,21 @@ ShapeWidget::ShapeWidget(QWidget* parent) : QWidget(parent) {}
 
 void ShapeWidget::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), fillColour);
+    if (form != Form::Rectangle) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        const double half = borderWidth / 2.0;
+        const QRectF box = QRectF(rect()).adjusted(half, half, -half, -half);
+        painter.setPen(borderWidth > 0 ? QPen(borderColour, borderWidth) : QPen(Qt::NoPen));
+        if (form == Form::Arc) {
+            painter.drawArc(box, qRound(startAngle * 16), qRound(spanAngle * 16));
+            return;
+        }
+        painter.setBrush(fillColour.isValid() ? QBrush(fillColour) : QBrush(Qt::NoBrush));
+        painter.drawEllipse(box);
+        return;
+    }
+    if (fillColour.isValid())
+        painter.fillRect(rect(), fillColour);
     if (borderWidth > 0) {
         QPen pen(borderColour, borderWidth);
         pen.setJoinStyle(Qt::MiterJoin);

@@ -28,6 +28,37 @@ enum class ControlKind {
     Other // never scaled (timers, pictures, drive/folder lists, ...)
 };
 
+class QPaintDevice;
+
+// Twips to device units for one resolution: the screen, a printer, a PDF page
+// at 1440 dpi (one unit per twip) or the preview page.
+class TwipMapper {
+public:
+    TwipMapper(double dpiX, double dpiY) : m_dpiX(dpiX), m_dpiY(dpiY) {}
+    // The screen's logical resolution (15 twips per pixel at 96 dpi).
+    static TwipMapper screen();
+    // The resolution a painter on this device draws in.
+    static TwipMapper forDevice(const QPaintDevice& device);
+
+    double dpiX() const { return m_dpiX; }
+    double dpiY() const { return m_dpiY; }
+    double perUnitX() const { return 1440.0 / m_dpiX; }
+    double perUnitY() const { return 1440.0 / m_dpiY; }
+    int toUnitsX(double t) const;
+    int toUnitsY(double t) const;
+    double fromUnitsX(int units) const { return units * perUnitX(); }
+    double fromUnitsY(int units) const { return units * perUnitY(); }
+    QPoint toUnits(const QPointF& t) const { return {toUnitsX(t.x()), toUnitsY(t.y())}; }
+    QRect toUnits(const QRectF& t) const;
+    // Exact, unrounded, for painters that take fractional coordinates.
+    QPointF toUnitsF(const QPointF& t) const { return {t.x() / perUnitX(), t.y() / perUnitY()}; }
+    QRectF toUnitsF(const QRectF& t) const;
+
+private:
+    double m_dpiX;
+    double m_dpiY;
+};
+
 namespace twips {
 // Twips per pixel along each axis, from the screen's logical DPI (15 at 96 dpi).
 double perPixelX();
@@ -61,6 +92,9 @@ QString controlKindName(ControlKind kind);
 bool hasDesignGeometry(const QWidget* w);
 QRectF designGeometry(const QWidget* w);
 double designPointSize(const QWidget* w);
+// Gives a placed control a new design geometry (its design font size stays);
+// the next ScaleForm scales from it.
+void setDesignGeometry(QWidget* w, const QRectF& design);
 // Moves a placed control to a geometry in twips, keeping its design values.
 void setTwipGeometry(QWidget* w, const QRectF& twipRect);
 // Sets a window's outer size in twips, keeping its design size.
@@ -78,14 +112,21 @@ QString mapFontFace(const QString& windowsFace);
 // Background and text colours of a widget.
 void setColours(QWidget* w, const QColor& background, const QColor& text, bool transparent = false);
 
-// A filled rectangle (a "shape").
+// A shape placed in twips: a rectangle, a circle or ellipse filling its
+// rectangle, or an arc of that ellipse. An invalid fill colour draws the
+// outline only.
 class ShapeWidget : public QWidget {
     Q_OBJECT
 public:
+    enum class Form { Rectangle, Ellipse, Arc };
     explicit ShapeWidget(QWidget* parent = nullptr);
+    Form form = Form::Rectangle;
     QColor fillColour = Qt::black;
     QColor borderColour = Qt::black;
     int borderWidth = 1;
+    // Arc: start and sweep in degrees, counter-clockwise from three o'clock.
+    double startAngle = 0;
+    double spanAngle = 360;
 
 protected:
     void paintEvent(QPaintEvent*) override;

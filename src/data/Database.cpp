@@ -2,24 +2,17 @@
 
 #include "core/AppState.h"
 #include "core/Prompter.h"
+#include "core/StatusLine.h"
 #include "core/ValueHelpers.h"
-#include "core/frmMAIN.h"
 #include "data/Schema.h"
 #include "data/frmDAT.h"
 
-#include <QAction>
 #include <QDir>
 #include <QFileInfo>
-#include <QMenu>
 #include <QSqlDatabase>
 #include <QSqlError>
 
 namespace {
-void setStatus(const QString& text) {
-    if (frmMAIN::exists())
-        frmMAIN::instance().setStatus(text);
-}
-
 void reportInvalidPath() {
     showMessage(QStringLiteral("You have either entered an invalid path or lost connection to the "
                                "database!  Please verify the datapath is correct"),
@@ -59,7 +52,7 @@ bool OpenOrCreateDatabase(const QString& path) {
     QString error;
     if (!found.isEmpty()) {
         const QString file = folder + found;
-        setStatus(QStringLiteral("Open Database.... ") + path);
+        setStatusText(QStringLiteral("Open Database.... ") + path);
         if (!QFileInfo(file).isFile()) {
             showMessage(QStringLiteral("%1 is not a database file.  Please check the data file "
                                        "path!")
@@ -78,7 +71,7 @@ bool OpenOrCreateDatabase(const QString& path) {
         }
         return true;
     }
-    setStatus(QStringLiteral("Creating Database.... ") + path);
+    setStatusText(QStringLiteral("Creating Database.... ") + path);
     if (!folderExists(path) || name.isEmpty()) {
         reportInvalidPath();
         return false;
@@ -152,39 +145,55 @@ void LoadShopIdentity() {
     }
 }
 
-void PrepareCompanyMenu() {
-    EnsureFolder(QStringLiteral("ARCHIVE"));
-    frmMAIN& m = frmMAIN::instance();
-    m.mnuCOMP[0]->setVisible(true);
-    m.mnuBAR->setVisible(true);
-    for (int i = 1; i <= 20; ++i)
-        m.mnuCOMP[i]->setVisible(false);
+namespace {
+CompanyMenu& menuState() {
+    static CompanyMenu menu = [] {
+        CompanyMenu m;
+        m.entries.resize(kCompanyEntries);
+        m.entries[0].caption = QStringLiteral("Dummy Company");
+        m.entries[0].visible = true;
+        return m;
+    }();
+    return menu;
 }
 
-namespace {
 QString twoDigits(int i) {
     return QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
 }
 } // namespace
 
-void SetUpCompanies() {
-    frmMAIN& m = frmMAIN::instance();
+const CompanyMenu& companyMenu() {
+    return menuState();
+}
+
+const CompanyMenu& PrepareCompanyMenu() {
+    EnsureFolder(QStringLiteral("ARCHIVE"));
+    CompanyMenu& m = menuState();
+    m.entries[0].visible = true;
+    m.barVisible = true;
+    for (int i = 1; i < kCompanyEntries; ++i)
+        m.entries[i].visible = false;
+    return m;
+}
+
+const CompanyMenu& SetUpCompanies() {
+    CompanyMenu& m = menuState();
     // The stored multi-pro-shop switch decides; without it there is one shop.
     const bool multi = AppState.multiShopEnabled == QLatin1String("Y");
     AppState.databasePath = AppState.dataFolder + QStringLiteral("BPDATA.MDB");
     if (!multi) {
-        m.mnuMCOMPANY->menuAction()->setVisible(false);
-        return;
+        m.menuVisible = false;
+        return m;
     }
     AppState.databasePath =
         AppState.dataFolder + QStringLiteral("BPDATA%1.MDB").arg(AppState.defaultShopNumber);
-    m.mnuMCOMPANY->menuAction()->setVisible(true);
-    const int count = std::min(AppState.shopCount.trimmed().toInt(), 20);
+    m.menuVisible = true;
+    const int count = std::min(AppState.shopCount.trimmed().toInt(), kCompanyEntries - 1);
     if (count <= 0)
-        return;
-    m.mnuCOMP[0]->setVisible(true);
-    for (int i = 1; i <= 20; ++i)
-        m.mnuCOMP[i]->setVisible(false);
+        return m;
+    m.entries[0].visible = true;
+    for (int i = 1; i < kCompanyEntries; ++i)
+        m.entries[i].visible = false;
     DataConnection& d = frmDAT::instance().Data1;
     for (int i = 1; i <= count; ++i) {
         const QString nn = twoDigits(i);
@@ -198,36 +207,37 @@ void SetUpCompanies() {
             if (d.refresh() && d.hasRecords())
                 caption = NullToEmpty(d.value("BP_SNAME")).toString();
         }
-        QAction* entry = m.mnuCOMP[i];
-        entry->setVisible(true);
-        m.mnuCOMP[0]->setVisible(false);
-        entry->setText(caption);
-        entry->setData(file);
-        entry->setChecked(false);
+        CompanyEntry& entry = m.entries[i];
+        entry.visible = true;
+        m.entries[0].visible = false;
+        entry.caption = caption;
+        entry.file = file;
+        entry.checked = false;
         if (nn == AppState.defaultShopNumber) {
-            entry->setChecked(true);
+            entry.checked = true;
             AppState.currentShopIndex = static_cast<int16_t>(i);
         }
     }
     d.close();
+    return m;
 }
 
-void SwitchShop(int index) {
-    frmMAIN& m = frmMAIN::instance();
-    const QString file =
-        AppState.multiShopEnabled == QLatin1String("Y") && index >= 0 && index < m.mnuCOMP.size()
-            ? m.mnuCOMP[index]->data().toString()
-            : QStringLiteral("BPDATA.MDB");
+const CompanyMenu& SwitchShop(int index) {
+    CompanyMenu& m = menuState();
+    const bool known = index >= 0 && index < kCompanyEntries;
+    const QString file = AppState.multiShopEnabled == QLatin1String("Y") && known
+                             ? m.entries[index].file
+                             : QStringLiteral("BPDATA.MDB");
     AppState.databasePath = AppState.dataFolder + file;
     SetDataConnections(QStringLiteral("UNLOAD"), AppState.databasePath);
     OpenOrCreateDatabase(AppState.databasePath);
     const bool loaded = SetDataConnections(QStringLiteral("LOAD"), AppState.databasePath);
-    const int count = std::min(AppState.shopCount.trimmed().toInt(), 20);
+    const int count = std::min(AppState.shopCount.trimmed().toInt(), kCompanyEntries - 1);
     for (int i = 1; i <= count; ++i)
-        m.mnuCOMP[i]->setChecked(false);
+        m.entries[i].checked = false;
     AppState.currentShopIndex = static_cast<int16_t>(index);
-    if (index >= 0 && index < m.mnuCOMP.size())
-        m.mnuCOMP[index]->setChecked(true);
+    if (known)
+        m.entries[index].checked = true;
     AppState.currentBowlerName.clear();
     if (loaded) {
         LoadShopIdentity();
@@ -235,5 +245,5 @@ void SwitchShop(int index) {
         AppState.shopName.clear();
         AppState.shopOwner.clear();
     }
-    ShowShopIdentity();
+    return m;
 }

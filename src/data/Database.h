@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 inline constexpr const char* kHelpDatabase = "BPHELP.MDB";
@@ -16,12 +17,29 @@ bool OpenOrCreateDatabase(const QString& path);
 // mode lets go of it (the connections move to the help database).
 bool SetDataConnections(const QString& mode, const QString& path);
 
-// Creates ARCHIVE and the 20 hidden Company entries.
-void PrepareCompanyMenu();
+// What the main window's Company menu shows: entry 0 is the design-time
+// "Dummy Company", entries 1 to 20 stand for pro shops 1 to 20.
+struct CompanyEntry {
+    QString caption{};
+    QString file{}; // "BPDATAnn.MDB"
+    bool visible = false;
+    bool checked = false;
+};
+struct CompanyMenu {
+    bool menuVisible = true;
+    bool barVisible = false; // the separator above Setup System Parameters
+    QList<CompanyEntry> entries{};
+};
+inline constexpr int kCompanyEntries = 21;
+
+// The Company menu as the routines below last left it.
+const CompanyMenu& companyMenu();
+// Creates ARCHIVE and hides the 20 Company entries.
+const CompanyMenu& PrepareCompanyMenu();
 // Chooses the main database from the multi-pro-shop settings and builds the
 // Company menu.
-void SetUpCompanies();
-// Makes Company entry `index` the current pro shop.
-void SwitchShop(int index);
+const CompanyMenu& SetUpCompanies();
+// Makes Company entry `index` the current pro shop (and loads its identity).
+const CompanyMenu& SwitchShop(int index);
 // Reads the shop's name and owner from the open main database into AppState.
 void LoadShopIdentity();

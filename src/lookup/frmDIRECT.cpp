@@ -2,12 +2,12 @@
 
 #include "core/AppState.h"
 #include "core/EntryConventions.h"
+#include "core/FormBuilder.h"
 #include "core/Prompter.h"
-#include "core/Scaling.h"
+#include "core/Screens.h"
+#include "core/StatusLine.h"
 #include "core/TextHelpers.h"
-#include "core/Twips.h"
 #include "core/ValueHelpers.h"
-#include "core/frmMAIN.h"
 #include "data/frmDAT.h"
 #include "lookup/frmSELWIN.h"
 
@@ -17,60 +17,55 @@
 #include <QSqlQuery>
 
 namespace {
-QLabel* caption(QWidget* parent, const char* name, const QString& text, double left, double top,
-                double width) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setTextFormat(Qt::PlainText);
-    setTwipFont(l, QStringLiteral("MS Sans Serif"), 8.25, true);
-    setColours(l, entrycolour::purple, entrycolour::white, true);
-    placeTwips(l, left, top, width, 255);
-    return l;
-}
+const FieldStyle kCaption = fieldstyle::caption(entrycolour::purple);
+const FieldSpec kFields[] = {
+    {.name = "Label1", .rect = {240, 60, 1200, 255}, .text = "Name", .style = kCaption},
+    {.name = "txtNAME",
+     .kind = FieldKind::Text,
+     .rect = {240, 300, 3975, 345},
+     .tab = 0,
+     .roles = EntryConventions::EnterRole | EntryConventions::KeyRole,
+     .style = fieldstyle::nameBox()},
+    {.name = "Label2", .rect = {240, 750, 735, 255}, .text = "Phone:", .style = kCaption},
+    {.name = "lblBP_PTNUM1", .rect = {1020, 750, 3195, 255}, .style = kCaption},
+    {.name = "Label3", .rect = {240, 1020, 735, 255}, .text = "Email:", .style = kCaption},
+    {.name = "lblBP_PEMAIL", .rect = {1020, 1020, 3195, 255}, .style = kCaption},
+    {.name = "cmdEXIT",
+     .kind = FieldKind::Button,
+     .rect = {1560, 1260, 1335, 375},
+     .text = "&Exit",
+     .tab = 1,
+     .roles = EntryConventions::KeyRole},
+    // Below the visible area: there only so that Enter runs the search.
+    {.name = "cmdSELECT",
+     .kind = FieldKind::Button,
+     .rect = {240, 2400, 1335, 420},
+     .text = "Select",
+     .tab = 2,
+     .roles = EntryConventions::KeyRole,
+     .defaultButton = true},
+};
 } // namespace
 
 frmDIRECT::frmDIRECT(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("frmDIRECT"));
-    setWindowTitle(QStringLiteral("Bowler Directory"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setModal(true);
-    setColours(this, entrycolour::purple, entrycolour::white);
-
-    Label1 = caption(this, "Label1", QStringLiteral("Name"), 240, 60, 1200);
-    txtNAME = new QLineEdit(this);
-    txtNAME->setObjectName(QStringLiteral("txtNAME"));
-    setTwipFont(txtNAME, QStringLiteral("MS Sans Serif"), 9.75, true);
-    setColours(txtNAME, entrycolour::white, entrycolour::black); // not the dialog's purple
-    placeTwips(txtNAME, 240, 300, 3975, 345);
-    Label2 = caption(this, "Label2", QStringLiteral("Phone:"), 240, 750, 735);
-    lblBP_PTNUM1 = caption(this, "lblBP_PTNUM1", QString(), 1020, 750, 3195);
-    Label3 = caption(this, "Label3", QStringLiteral("Email:"), 240, 1020, 735);
-    lblBP_PEMAIL = caption(this, "lblBP_PEMAIL", QString(), 1020, 1020, 3195);
-
-    cmdEXIT = new QPushButton(QStringLiteral("&Exit"), this);
-    cmdEXIT->setObjectName(QStringLiteral("cmdEXIT"));
-    cmdEXIT->setAutoDefault(false);
-    placeTwips(cmdEXIT, 1560, 1260, 1335, 375);
-    // Below the visible area: there only so that Enter runs the search.
-    cmdSELECT = new QPushButton(QStringLiteral("Select"), this);
-    cmdSELECT->setObjectName(QStringLiteral("cmdSELECT"));
-    cmdSELECT->setDefault(true);
-    placeTwips(cmdSELECT, 240, 2400, 1335, 420);
-
-    setFormSizeTwips(this, 4440, 2070);
-    setFixedSize(size());
-    ScaleForm(this, AppState.screenMode);
-    CenterForm(this);
-    AppState.selectedBowlerId = -1;
-
     entry = new EntryConventions(this, EntryConventions::dialog());
-    entry->defaultButton = cmdSELECT;
+    const FormFields f = buildWindow(this,
+                                     {.name = "frmDIRECT",
+                                      .title = "Bowler Directory",
+                                      .width = 4440,
+                                      .height = 2070,
+                                      .background = entrycolour::purple},
+                                     kFields, entry);
+    Label1 = f.get<QLabel>("Label1");
+    Label2 = f.get<QLabel>("Label2");
+    Label3 = f.get<QLabel>("Label3");
+    txtNAME = f.get<QLineEdit>("txtNAME");
+    lblBP_PTNUM1 = f.get<QLabel>("lblBP_PTNUM1");
+    lblBP_PEMAIL = f.get<QLabel>("lblBP_PEMAIL");
+    cmdEXIT = f.get<QPushButton>("cmdEXIT");
+    cmdSELECT = f.get<QPushButton>("cmdSELECT");
+    AppState.selectedBowlerId = -1;
     entry->exitCommand = [this] { reject(); };
-    entry->wire(txtNAME, EntryConventions::EnterRole | EntryConventions::KeyRole);
-    entry->wire(cmdEXIT, EntryConventions::KeyRole);
-    entry->wire(cmdSELECT, EntryConventions::KeyRole);
-
     connect(cmdSELECT, &QPushButton::clicked, this, &frmDIRECT::search);
     connect(cmdEXIT, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -81,10 +76,9 @@ void frmDIRECT::showEvent(QShowEvent* event) {
 }
 
 void frmDIRECT::activateDirectory() {
-    if (frmSELWIN::exists())
-        frmSELWIN::instance().hide();
-    if (frmMAIN::exists())
-        frmMAIN::instance().setStatus(QStringLiteral("Enter Last Name, First Name"));
+    if (auto* list = Screens::find<frmSELWIN>())
+        list->hide();
+    setStatusText(QStringLiteral("Enter Last Name, First Name"));
     txtNAME->setFocus();
     DataConnection& c = frmDAT::instance().SelWinData;
     QSqlDatabase db = c.database();
@@ -107,7 +101,7 @@ void frmDIRECT::activateDirectory() {
 
 void frmDIRECT::search() {
     txtNAME->setFocus();
-    frmSELWIN& list = frmSELWIN::instance();
+    frmSELWIN& list = Screens::single<frmSELWIN>();
     QString error;
     if (!list.search(SplitTypedName(txtNAME->text()), &error)) {
         showMessage(QStringLiteral("The bowlers could not be read.  ") + error,

@@ -2,12 +2,12 @@
 
 #include "core/AppState.h"
 #include "core/EntryConventions.h"
+#include "core/FormBuilder.h"
 #include "core/Prompter.h"
-#include "core/Scaling.h"
+#include "core/Screens.h"
+#include "core/StatusLine.h"
 #include "core/TextHelpers.h"
-#include "core/Twips.h"
 #include "core/ValueHelpers.h"
-#include "core/frmMAIN.h"
 #include "lookup/frmSELWIN.h"
 
 #include <QCoreApplication>
@@ -16,69 +16,47 @@
 #include <QPushButton>
 
 namespace {
-frmSELECT* g_select = nullptr;
-
-QPushButton* button(QWidget* parent, const char* name, const QString& caption, double left,
-                    double top) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    placeTwips(b, left, top, 1335, 420);
-    return b;
-}
+const FieldSpec kFields[] = {
+    {.name = "Label1",
+     .rect = {240, 120, 1200, 255},
+     .text = "Name",
+     .style = fieldstyle::caption(entrycolour::purple)},
+    {.name = "txtNAME",
+     .kind = FieldKind::Text,
+     .rect = {240, 390, 3975, 345},
+     .tab = 0,
+     .roles = EntryConventions::EnterRole | EntryConventions::KeyRole,
+     .style = fieldstyle::nameBox()},
+    {.name = "cmdSELECT",
+     .kind = FieldKind::Button,
+     .rect = {720, 930, 1335, 420},
+     .text = "&Select",
+     .tab = 1,
+     .roles = EntryConventions::KeyRole,
+     .defaultButton = true},
+    {.name = "cmdEXIT",
+     .kind = FieldKind::Button,
+     .rect = {2460, 930, 1335, 420},
+     .text = "&Exit",
+     .tab = 2,
+     .roles = EntryConventions::KeyRole},
+};
 } // namespace
 
-frmSELECT& frmSELECT::instance() {
-    if (!g_select)
-        g_select = new frmSELECT();
-    return *g_select;
-}
-
-bool frmSELECT::exists() {
-    return g_select != nullptr;
-}
-
-frmSELECT::~frmSELECT() {
-    if (g_select == this)
-        g_select = nullptr;
-}
-
 frmSELECT::frmSELECT() {
-    setObjectName(QStringLiteral("frmSELECT"));
-    setWindowTitle(QStringLiteral("Select Bowler"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setModal(true);
-    setColours(this, entrycolour::purple, entrycolour::white);
-
-    Label1 = new QLabel(QStringLiteral("Name"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    setTwipFont(Label1, QStringLiteral("MS Sans Serif"), 8.25, true);
-    setColours(Label1, entrycolour::purple, entrycolour::white, true);
-    placeTwips(Label1, 240, 120, 1200, 255);
-
-    txtNAME = new QLineEdit(this);
-    txtNAME->setObjectName(QStringLiteral("txtNAME"));
-    setTwipFont(txtNAME, QStringLiteral("MS Sans Serif"), 9.75, true);
-    setColours(txtNAME, entrycolour::white, entrycolour::black); // not the dialog's purple
-    placeTwips(txtNAME, 240, 390, 3975, 345);
-
-    cmdSELECT = button(this, "cmdSELECT", QStringLiteral("&Select"), 720, 930);
-    cmdSELECT->setDefault(true);
-    cmdEXIT = button(this, "cmdEXIT", QStringLiteral("&Exit"), 2460, 930);
-
-    setFormSizeTwips(this, 4515, 1800);
-    setFixedSize(size());
-    ScaleForm(this, AppState.screenMode);
-    CenterForm(this);
-
     entry = new EntryConventions(this, EntryConventions::dialog());
-    entry->defaultButton = cmdSELECT;
+    const FormFields f = buildWindow(this,
+                                     {.name = "frmSELECT",
+                                      .title = "Select Bowler",
+                                      .width = 4515,
+                                      .height = 1800,
+                                      .background = entrycolour::purple},
+                                     kFields, entry);
+    Label1 = f.get<QLabel>("Label1");
+    txtNAME = f.get<QLineEdit>("txtNAME");
+    cmdSELECT = f.get<QPushButton>("cmdSELECT");
+    cmdEXIT = f.get<QPushButton>("cmdEXIT");
     entry->exitCommand = [this] { reject(); };
-    entry->wire(txtNAME, EntryConventions::EnterRole | EntryConventions::KeyRole);
-    entry->wire(cmdSELECT, EntryConventions::KeyRole);
-    entry->wire(cmdEXIT, EntryConventions::KeyRole);
-
     connect(cmdSELECT, &QPushButton::clicked, this, &frmSELECT::search);
     connect(cmdEXIT, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -89,10 +67,9 @@ void frmSELECT::showEvent(QShowEvent* event) {
 }
 
 void frmSELECT::activateDialog() {
-    if (frmSELWIN::exists())
-        frmSELWIN::instance().hide();
-    if (frmMAIN::exists())
-        frmMAIN::instance().setStatus(QStringLiteral("Enter Last Name, First Name"));
+    if (auto* list = Screens::find<frmSELWIN>())
+        list->hide();
+    setStatusText(QStringLiteral("Enter Last Name, First Name"));
     txtNAME->setText(AppState.currentBowlerName);
     txtNAME->setFocus();
     SelectAllOnFocus(txtNAME);
@@ -101,7 +78,7 @@ void frmSELECT::activateDialog() {
 void frmSELECT::search() {
     txtNAME->setFocus();
     const TypedName typed = SplitTypedName(txtNAME->text());
-    frmSELWIN& list = frmSELWIN::instance();
+    frmSELWIN& list = Screens::single<frmSELWIN>();
     QString error;
     if (!list.search(typed, &error)) {
         showMessage(QStringLiteral("The bowlers could not be read.  ") + error,
@@ -134,7 +111,7 @@ void frmSELECT::search() {
 }
 
 int32_t SelectBowlerDialog(const QString& caption) {
-    frmSELECT& dialog = frmSELECT::instance();
+    frmSELECT& dialog = Screens::single<frmSELECT>();
     if (dialog.isVisible())
         return -1; // already asking
     AppState.selectedBowlerId = -1;

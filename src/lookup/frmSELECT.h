@@ -14,9 +14,7 @@ class QPushButton;
 class frmSELECT : public QDialog {
     Q_OBJECT
 public:
-    static frmSELECT& instance();
-    static bool exists();
-    ~frmSELECT() override;
+    frmSELECT();
 
     // The Select button and Enter.
     void search();
@@ -31,7 +29,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    frmSELECT();
     void activateDialog();
 };
 

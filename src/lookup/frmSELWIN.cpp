@@ -2,9 +2,11 @@
 
 #include "core/AppState.h"
 #include "core/EntryConventions.h"
+#include "core/FormBuilder.h"
 #include "core/Scaling.h"
+#include "core/Screens.h"
+#include "core/StatusLine.h"
 #include "core/Twips.h"
-#include "core/frmMAIN.h"
 #include "data/frmDAT.h"
 #include "lookup/frmSELECT.h"
 
@@ -14,56 +16,45 @@
 #include <QPushButton>
 
 namespace {
-frmSELWIN* g_list = nullptr;
-}
-
-frmSELWIN& frmSELWIN::instance() {
-    if (!g_list)
-        g_list = new frmSELWIN();
-    return *g_list;
-}
-
-bool frmSELWIN::exists() {
-    return g_list != nullptr;
-}
-
-frmSELWIN::~frmSELWIN() {
-    if (g_list == this)
-        g_list = nullptr;
-}
+const FieldSpec kFields[] = {
+    // Fills the inner area of the 3420 by 5655 window.
+    {.name = "DBList1",
+     .kind = FieldKind::DataList,
+     .rect = {0, 0, 3330, 5280},
+     .tab = 0,
+     .roles = EntryConventions::KeyRole,
+     .style = fieldstyle::font(8.25, true)},
+    // Below the list, out of sight: there so that Enter takes the row.
+    {.name = "cmdSELECT",
+     .kind = FieldKind::Button,
+     .rect = {0, 5700, 1215, 375},
+     .text = "Select",
+     .roles = EntryConventions::KeyRole,
+     .defaultButton = true},
+};
+} // namespace
 
 frmSELWIN::frmSELWIN() {
-    setObjectName(QStringLiteral("frmSELWIN"));
     setWindowTitle(QStringLiteral("Select Bowler"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setModal(true);
-    setColours(this, entrycolour::teal, entrycolour::white);
+    entry = new EntryConventions(this, EntryConventions::dialog());
+    // Scaled and placed against the main window when first shown.
+    const FormFields f = buildWindow(this,
+                                     {.name = "frmSELWIN",
+                                      .title = "Select Bowler",
+                                      .width = 3420,
+                                      .height = 5655,
+                                      .background = entrycolour::teal,
+                                      .scale = false,
+                                      .placement = WindowPlacement::None},
+                                     kFields, entry);
     m_model = new BowlerListModel(this);
-
-    DBList1 = new QListView(this);
-    DBList1->setObjectName(QStringLiteral("DBList1"));
+    DBList1 = f.get<QListView>("DBList1");
     DBList1->setModel(m_model);
     DBList1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBList1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBList1->setUniformItemSizes(true); // lets the view lay out many rows at once
-    setTwipFont(DBList1, QStringLiteral("MS Sans Serif"), 8.25, true);
-    // Fills the inner area of the 3420 by 5655 window.
-    placeTwips(DBList1, 0, 0, 3330, 5280, ControlKind::DBList);
-
-    cmdSELECT = new QPushButton(QStringLiteral("Select"), this);
-    cmdSELECT->setObjectName(QStringLiteral("cmdSELECT"));
-    cmdSELECT->setDefault(true);
-    placeTwips(cmdSELECT, 0, 5700, 1215, 375); // below the list, out of sight
-
-    setFormSizeTwips(this, 3420, 5655);
-    setFixedSize(size());
-
-    entry = new EntryConventions(this, EntryConventions::dialog());
-    entry->defaultButton = cmdSELECT;
+    cmdSELECT = f.get<QPushButton>("cmdSELECT");
     entry->exitCommand = [this] { reject(); };
-    entry->wire(DBList1, EntryConventions::KeyRole);
-    entry->wire(cmdSELECT, EntryConventions::KeyRole);
 
     connect(cmdSELECT, &QPushButton::clicked, this, &frmSELWIN::choose);
     connect(DBList1, &QListView::doubleClicked, this, &frmSELWIN::choose);
@@ -86,28 +77,40 @@ int frmSELWIN::showModal() {
 }
 
 void frmSELWIN::showEvent(QShowEvent* event) {
-    if (!m_placed) {
+    const bool first = !m_placed;
+    if (first) {
         m_placed = true;
         ScaleForm(this, AppState.screenMode);
-        // Beside the menu, against the main window's right edge.
-        if (frmMAIN::exists()) {
-            const frmMAIN& main = frmMAIN::instance();
-            const double right = twipGeometry(&main).width() - twipGeometry(this).width();
-            move(main.pos().x() + twips::toPixelsX(right), main.pos().y() + twips::toPixelsY(550));
-        } else {
+        if (!Screens::hub())
             CenterForm(this);
-        }
     }
     QDialog::showEvent(event);
+    if (first)
+        placeAgainstMainWindow();
     activateList();
+}
+
+void frmSELWIN::placeAgainstMainWindow() {
+    // Beside the menu, against the main window's right edge, 550 twips below
+    // its top. Frames are placed, not inner areas: the window manager adds
+    // ours only once we are shown, so the move is corrected against it.
+    const QWidget* main = Screens::hub();
+    if (!main)
+        return;
+    const double right = twipGeometry(main).width() - twipGeometry(this).width();
+    const QPoint target =
+        main->frameGeometry().topLeft() + QPoint(twips::toPixelsX(right), twips::toPixelsY(550));
+    move(target);
+    const QPoint off = target - frameGeometry().topLeft();
+    if (!off.isNull())
+        move(pos() + off);
 }
 
 void frmSELWIN::activateList() {
     // Whichever dialog opened the list, the select dialog's name box is the
     // name remembered.
-    AppState.currentBowlerName = frmSELECT::instance().txtNAME->text();
-    if (frmMAIN::exists())
-        frmMAIN::instance().setStatus(QStringLiteral("Select a bowler from the list"));
+    AppState.currentBowlerName = Screens::single<frmSELECT>().txtNAME->text();
+    setStatusText(QStringLiteral("Select a bowler from the list"));
     DBList1->setFocus();
     // The first row starts selected.
     if (m_model->rowCount() > 0)

@@ -13,9 +13,7 @@ class QPushButton;
 class frmSELWIN : public QDialog {
     Q_OBJECT
 public:
-    static frmSELWIN& instance();
-    static bool exists();
-    ~frmSELWIN() override;
+    frmSELWIN();
 
     // Runs the search on the pick list's connection; false with the reason
     // when the query failed.
@@ -37,8 +35,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    frmSELWIN();
     void activateList();
+    void placeAgainstMainWindow();
 
     BowlerListModel* m_model = nullptr;
     bool m_placed = false;

@@ -1,6 +1,6 @@
 #include "app/Startup.h"
+#include "app/frmMAIN.h"
 #include "core/AppState.h"
-#include "core/frmMAIN.h"
 #include "data/frmDAT.h"
 #include "support/TestSupport.h"
 
@@ -67,7 +67,7 @@ void TestStartup::startsInEmptyFolderAndQuitsThroughTheTimer() {
     ScriptedPrompter prompter;
     resetAppState();
     StartProgram();
-    frmMAIN& m = frmMAIN::instance();
+    frmMAIN& m = mainWindow();
     QVERIFY(QFileInfo(folder.file("BPDATA.MDB")).isFile());
     QVERIFY(QFileInfo(folder.file("ARCHIVE")).isDir());
     QCOMPARE(m.windowTitle(), QString("ORB Pro Shop for Windows"));

@@ -1,8 +1,8 @@
 #include "core/AppState.h"
 #include "core/EntryConventions.h"
 #include "core/Shutdown.h"
+#include "core/StatusLine.h"
 #include "core/Twips.h"
-#include "core/frmMAIN.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -282,6 +282,7 @@ void TestEntry::everyEditSetsChangedFlag() {
 void TestEntry::escRunsExit() {
     TestScreen s(EntryConventions::recordScreen(true));
     ScriptedPrompter prompter;
+    prompter.answers << PromptAnswer::Yes;
     showAndFocus(s, s.txtBP_PLNAME);
     QTest::keyClicks(s.txtBP_PLNAME, QStringLiteral("SMITH"));
     key(Qt::Key_Escape);
@@ -337,10 +338,9 @@ void TestEntry::closeBoxAsksThenShutsDown() {
 }
 
 void TestEntry::reducedForm() {
-    frmMAIN& main = frmMAIN::instance();
     TestScreen s(EntryConventions::reduced(false, EntryConventions::PromptTarget::MainStatusLine));
     showAndFocus(s, s.txtBP_PLNAME);
-    QCOMPARE(main.status(), QStringLiteral("Enter the bowler's last name"));
+    QCOMPARE(statusText(), QStringLiteral("Enter the bowler's last name"));
     QCOMPARE(s.lblSTATUS->text(), QStringLiteral("Use ALT key to access menu bar"));
     QCOMPARE(s.txtBP_PLNAME->selectedText(), QString()); // empty field
     QTest::keyClicks(s.txtBP_PLNAME, QStringLiteral("SMITH"));

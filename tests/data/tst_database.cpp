@@ -1,5 +1,5 @@
 #include "core/AppState.h"
-#include "core/frmMAIN.h"
+#include "core/StatusLine.h"
 #include "data/Database.h"
 #include "data/Schema.h"
 #include "data/frmDAT.h"
@@ -80,7 +80,7 @@ void TestDatabase::init() {
     m_folder = new TempWorkingFolder;
     m_prompter = new ScriptedPrompter;
     QVERIFY(m_folder->copyHelpDatabase());
-    frmMAIN::instance().setStatus(QString());
+    setStatusText(QString());
 }
 
 void TestDatabase::cleanup() {
@@ -92,7 +92,7 @@ void TestDatabase::cleanup() {
 
 void TestDatabase::createsEveryTable() {
     QVERIFY(OpenOrCreateDatabase("BPDATA.MDB"));
-    QCOMPARE(frmMAIN::instance().status(), QString("Creating Database.... BPDATA.MDB"));
+    QCOMPARE(statusText(), QString("Creating Database.... BPDATA.MDB"));
     Peek p(m_folder->file("BPDATA.MDB"));
     QCOMPARE(p.column("SELECT name FROM sqlite_master WHERE type='table' ORDER BY rowid"),
              QStringList({"BPBALL", "BPBOWLER", "BPHAND", "BPSHOP", "BPPASS"}));
@@ -154,7 +154,7 @@ void TestDatabase::completesPartialFileWithoutAlteringIt() {
         p.query("CREATE TABLE bpshop (X TEXT)");
     }
     QVERIFY(OpenOrCreateDatabase("BPDATA.MDB"));
-    QCOMPARE(frmMAIN::instance().status(), QString("Open Database.... BPDATA.MDB"));
+    QCOMPARE(statusText(), QString("Open Database.... BPDATA.MDB"));
     Peek p(m_folder->file("BPDATA.MDB"));
     QCOMPARE(p.column("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name"),
              QStringList({"BPBALL", "BPBOWLER", "BPHAND", "BPPASS", "bpshop"}));
@@ -354,36 +354,32 @@ void TestDatabase::companyMenuFromFourShopFiles() {
     AppState.multiShopEnabled = "Y";
     AppState.shopCount = "04";
     AppState.defaultShopNumber = "02";
-    PrepareCompanyMenu();
-    SetUpCompanies();
-    frmMAIN& m = frmMAIN::instance();
-    QVERIFY(m.mnuMCOMPANY->menuAction()->isVisible());
-    QVERIFY(!m.mnuCOMP[0]->isVisible());
+    QVERIFY(PrepareCompanyMenu().barVisible);
+    const CompanyMenu& m = SetUpCompanies();
+    QVERIFY(m.menuVisible);
+    QVERIFY(!m.entries[0].visible);
     const QStringList captions = {"First & Best", "Second Shop", "Unknown 3", "Fourth Shop"};
     for (int i = 1; i <= 4; ++i) {
-        QVERIFY(m.mnuCOMP[i]->isVisible());
-        QCOMPARE(m.mnuCOMP[i]->text(), captions[i - 1]);
-        QCOMPARE(m.mnuCOMP[i]->data().toString(),
-                 QString("BPDATA%1.MDB").arg(i, 2, 10, QChar('0')));
-        QCOMPARE(m.mnuCOMP[i]->isChecked(), i == 2);
+        QVERIFY(m.entries[i].visible);
+        QCOMPARE(m.entries[i].caption, captions[i - 1]);
+        QCOMPARE(m.entries[i].file, QString("BPDATA%1.MDB").arg(i, 2, 10, QChar('0')));
+        QCOMPARE(m.entries[i].checked, i == 2);
     }
     for (int i = 5; i <= 20; ++i)
-        QVERIFY(!m.mnuCOMP[i]->isVisible());
+        QVERIFY(!m.entries[i].visible);
     QCOMPARE(AppState.currentShopIndex, int16_t(2));
     QCOMPARE(AppState.databasePath, QString("BPDATA02.MDB"));
 
     // Choosing the unknown shop creates its file.
     SwitchShop(3);
     QVERIFY(QFile::exists(m_folder->file("BPDATA03.MDB")));
-    QVERIFY(m.mnuCOMP[3]->isChecked() && !m.mnuCOMP[2]->isChecked());
+    QVERIFY(m.entries[3].checked && !m.entries[2].checked);
     SwitchShop(1);
     QCOMPARE(AppState.shopName, QString("First & Best"));
-    QCOMPARE(m.lblBP_SNAME->text(), QString("First & Best"));
 
     // Single-shop mode hides the menu and uses BPDATA.MDB.
     AppState.multiShopEnabled = "N";
-    SetUpCompanies();
-    QVERIFY(!m.mnuMCOMPANY->menuAction()->isVisible());
+    QVERIFY(!SetUpCompanies().menuVisible);
     QCOMPARE(AppState.databasePath, QString("BPDATA.MDB"));
 }
 

@@ -10,23 +10,6 @@
 #include <memory>
 
 namespace {
-// The same file opened by "another copy of the program", which gives up at
-// once when the file is locked.
-class OtherProgram {
-public:
-    OtherProgram() {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kName);
-        db.setDatabaseName(QStringLiteral("BPDATA.MDB"));
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
-        db.open();
-    }
-    ~OtherProgram() { QSqlDatabase::removeDatabase(kName); }
-    bool exec(const QString& sql) {
-        QSqlQuery q(QSqlDatabase::database(kName));
-        return q.exec(sql);
-    }
-    static inline const QString kName = QStringLiteral("other_program");
-};
 
 int count(const QString& sql) {
     QSqlQuery q(frmDAT::instance().Data3.database());

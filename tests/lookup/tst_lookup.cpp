@@ -1,5 +1,6 @@
 #include "core/AppState.h"
-#include "core/frmMAIN.h"
+#include "core/Screens.h"
+#include "core/StatusLine.h"
 #include "data/Database.h"
 #include "data/frmDAT.h"
 #include "lookup/BowlerCommands.h"
@@ -22,22 +23,6 @@
 #include <memory>
 
 namespace {
-// Runs `step` once the modal window `name` is the one on top; modal dialogs
-// are driven from inside their own event loops this way.
-void whenModal(const QString& name, std::function<void(QWidget*)> step) {
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, name, step] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w || w->objectName() != name || !w->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        step(w);
-    });
-    timer->start();
-}
-
 // Types a name into the select dialog (replacing what is selected) and presses Enter.
 void typeAndEnter(QLineEdit* box, const QString& text) {
     QTest::keyClicks(box, text);
@@ -45,7 +30,7 @@ void typeAndEnter(QLineEdit* box, const QString& text) {
 }
 
 QStringList listRows() {
-    const BowlerListModel* m = frmSELWIN::instance().model();
+    const BowlerListModel* m = Screens::single<frmSELWIN>().model();
     QStringList rows;
     for (int i = 0; i < m->rowCount(); ++i)
         rows << m->row(i).display;
@@ -102,7 +87,7 @@ private:
 };
 
 void TestLookup::initTestCase() {
-    frmMAIN::instance(); // status-line texts land here
+    StatusLine::install(nullptr); // status-line texts are kept for the checks
 }
 
 void TestLookup::init() {
@@ -223,8 +208,8 @@ void TestLookup::search() {
     QCOMPARE(listShown, !rows.isEmpty());
     QCOMPARE(shown, rows);
     QCOMPARE(m_prompter->shown.size(), 0);
-    QVERIFY(!frmSELECT::instance().isVisible());
-    QVERIFY(!frmSELWIN::instance().isVisible());
+    QVERIFY(!Screens::single<frmSELECT>().isVisible());
+    QVERIFY(!Screens::single<frmSELWIN>().isVisible());
 }
 
 void TestLookup::exactSingleMatchIsTakenDirectly() {
@@ -243,7 +228,8 @@ void TestLookup::exactSingleMatchIsTakenDirectly() {
     QCOMPARE(SelectBowlerDialog(QStringLiteral("Enter Card - Select Bowler")), 1);
     QVERIFY(!listShown);
     QCOMPARE(AppState.currentBowlerName, QStringLiteral("SMITH,  JOHN"));
-    QCOMPARE(frmSELECT::instance().windowTitle(), QStringLiteral("Enter Card - Select Bowler"));
+    QCOMPARE(Screens::single<frmSELECT>().windowTitle(),
+             QStringLiteral("Enter Card - Select Bowler"));
     // Only SMITH alone cannot pick directly: the empty first name never equals JOHN.
     whenModal(QStringLiteral("frmSELECT"), [](QWidget* w) {
         typeAndEnter(static_cast<frmSELECT*>(w)->txtNAME, QStringLiteral("SMITH"));
@@ -254,13 +240,12 @@ void TestLookup::exactSingleMatchIsTakenDirectly() {
 }
 
 void TestLookup::pickListChoiceAndStatusLines() {
-    frmMAIN& main = frmMAIN::instance();
     QStringList statuses;
     whenModal(QStringLiteral("frmSELECT"), [&](QWidget* w) {
-        statuses << main.status();
+        statuses << statusText();
         whenModal(QStringLiteral("frmSELWIN"), [&](QWidget* w) {
             auto* list = static_cast<frmSELWIN*>(w);
-            statuses << main.status();
+            statuses << statusText();
             QCOMPARE(AppState.currentBowlerName, QStringLiteral("SMITH")); // the typed text
             QCOMPARE(list->DBList1->currentIndex().row(), 0);
             QTest::keyClick(list->DBList1, Qt::Key_Down); // arrows move within the list
@@ -282,7 +267,7 @@ void TestLookup::escInListThenEscInDialog() {
         whenModal(QStringLiteral("frmSELWIN"), [&, dialog](QWidget* w) {
             whenModal(QStringLiteral("frmSELECT"), [&, dialog](QWidget* w) {
                 // Back in the dialog, ready for another try.
-                statusBack = frmMAIN::instance().status();
+                statusBack = statusText();
                 nameBack = dialog->txtNAME->selectedText();
                 QTest::keyClick(static_cast<frmSELECT*>(w)->txtNAME, Qt::Key_Escape);
             });
@@ -355,7 +340,7 @@ void TestLookup::directoryShowsPhoneAndEmail() {
     OpenDirectory();
     QCOMPARE(seen, (QStringList{"SMITH, JOHN|(555) 123-4567|john@example.com",
                                 "SMITH, JOHNNY|(555) 765-4321|"}));
-    QCOMPARE(frmMAIN::instance().status(), QStringLiteral("Enter Last Name, First Name"));
+    QCOMPARE(statusText(), QStringLiteral("Enter Last Name, First Name"));
 }
 
 void TestLookup::deleteBowlerCommand_data() {
@@ -437,7 +422,7 @@ void TestLookup::pickListReadsPagesAndHoldsNoLock() {
     QCOMPARE(SelectBowlerDialog(QStringLiteral("Select Bowler")), 1000 + total - 1);
     QCOMPARE(otherWrote, QStringLiteral("ok"));
     // Every row once, in name order, ties in storing order.
-    const BowlerListModel* m = frmSELWIN::instance().model();
+    const BowlerListModel* m = Screens::single<frmSELWIN>().model();
     QCOMPARE(m->rowCount(), total);
     for (int i = 0; i < total; ++i)
         QCOMPARE(m->row(i).id, 1000 + i);

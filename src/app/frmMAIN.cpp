@@ -1,11 +1,13 @@
-#include "core/frmMAIN.h"
+#include "app/frmMAIN.h"
 
+#include "app/frmABOUT.h"
 #include "core/AppState.h"
 #include "core/Prompter.h"
 #include "core/Scaling.h"
+#include "core/Screens.h"
 #include "core/Shutdown.h"
 #include "core/Twips.h"
-#include "core/frmABOUT.h"
+#include "data/Database.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,7 +18,6 @@
 #include <QWindow>
 
 namespace {
-frmMAIN* g_main = nullptr;
 const QString kIdle = QStringLiteral("Use ALT key to access menu bar");
 
 // Items that MenusEnabled switches; Quit, About and Setup are never disabled.
@@ -25,19 +26,13 @@ const QStringList kSwitched = {"mnuMCOMPANY",  "mnuMBOWLER", "mnuMREPORTS", "mnu
                                "mnuHELPTOPIC", "mnuPROSHOP"};
 } // namespace
 
-frmMAIN& frmMAIN::instance() {
-    if (!g_main)
-        g_main = new frmMAIN();
-    return *g_main;
-}
-
-bool frmMAIN::exists() {
-    return g_main != nullptr;
+frmMAIN& mainWindow() {
+    return Screens::single<frmMAIN>();
 }
 
 frmMAIN::~frmMAIN() {
-    if (g_main == this)
-        g_main = nullptr;
+    if (&StatusLine::current() == this)
+        StatusLine::install(nullptr);
 }
 
 frmMAIN::frmMAIN() {
@@ -59,6 +54,8 @@ frmMAIN::frmMAIN() {
     setFixedSize(size());
     ScaleForm(this, AppState.screenMode);
     CenterForm(this);
+    StatusLine::install(this);
+    Screens::setHub(this);
 }
 
 QAction* frmMAIN::addItem(QMenu* menu, const QString& name, const QString& caption,
@@ -243,6 +240,7 @@ void frmMAIN::activate() {
     if (m_activating)
         return;
     m_activating = true;
+    m_lastActivationFailed = false;
     int marker = 10;
     QString failure;
     MenusEnabled(true);
@@ -264,6 +262,7 @@ void frmMAIN::activate() {
                         failure,
                     QString::number(marker), PromptIcon::Critical);
         MenusEnabled(false);
+        m_lastActivationFailed = true;
     }
     m_activating = false;
 }
@@ -271,11 +270,13 @@ void frmMAIN::activate() {
 bool frmMAIN::event(QEvent* e) {
     const bool handled = QMainWindow::event(e);
     if (e->type() == QEvent::WindowActivate) {
-        // Coming back from one of our own message boxes is not a new
-        // activation: a failing first query would otherwise ask forever.
-        const bool fromPrompt = m_lastOtherWindow.startsWith(QLatin1String(kPromptWindowName));
+        // Every activation runs the steps again, except the one that comes
+        // straight back from a failed activation's own message: that one
+        // would fail and ask again, forever.
+        const bool fromFailureBox = m_lastActivationFailed &&
+                                    m_lastOtherWindow.startsWith(QLatin1String(kPromptWindowName));
         m_lastOtherWindow.clear();
-        if (!fromPrompt)
+        if (!fromFailureBox)
             activate();
     }
     return handled;
@@ -286,10 +287,24 @@ void frmMAIN::closeEvent(QCloseEvent* e) {
     RequestShutdown();
 }
 
-void ShowShopIdentity() {
+void frmMAIN::ShowShopIdentity() {
     // These labels are plain text without an access key, so an "&" already
     // shows as itself and needs no doubling.
-    frmMAIN& m = frmMAIN::instance();
-    m.lblBP_SNAME->setText(AppState.shopName);
-    m.lblBP_SOWNER->setText(AppState.shopOwner);
+    lblBP_SNAME->setText(AppState.shopName);
+    lblBP_SOWNER->setText(AppState.shopOwner);
+}
+
+void frmMAIN::showCompanyMenu(const CompanyMenu& menu) {
+    mnuMCOMPANY->menuAction()->setVisible(menu.menuVisible);
+    mnuBAR->setVisible(menu.barVisible);
+    for (int i = 0; i < mnuCOMP.size() && i < menu.entries.size(); ++i) {
+        const CompanyEntry& e = menu.entries[i];
+        QAction* a = mnuCOMP[i];
+        a->setVisible(e.visible);
+        if (i > 0) {
+            a->setText(e.caption);
+            a->setData(e.file);
+        }
+        a->setChecked(e.checked);
+    }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/StatusLine.h"
+
 #include <QHash>
 #include <QMainWindow>
 #include <functional>
@@ -7,15 +9,16 @@
 class QAction;
 class QLabel;
 class QMenu;
+struct CompanyMenu;
 
 // The hub window: title, background, shop identity, status line and the menu
 // from which every screen is reached. Commands are attached by the layers that
 // own their windows; a menu item without a command stays disabled.
-class frmMAIN : public QMainWindow {
+// It is the program's status line and the hub the record screens return to.
+class frmMAIN : public QMainWindow, public StatusLine {
     Q_OBJECT
 public:
-    static frmMAIN& instance();
-    static bool exists();
+    frmMAIN();
     ~frmMAIN() override;
 
     // Attaches what a menu item (by object name) does; enables it.
@@ -25,8 +28,13 @@ public:
     QAction* item(const QString& itemName) const;
 
     void MenusEnabled(bool flag);
-    void setStatus(const QString& text);
-    QString status() const;
+    void setStatus(const QString& text) override;
+    QString status() const override;
+    // Draws the Company menu (and the separator above Setup) as the data
+    // layer left it.
+    void showCompanyMenu(const CompanyMenu& menu);
+    // Shows the shop's name and owner (an "&" shows as itself).
+    void ShowShopIdentity();
 
     // Step 20 of the activation: runs the first query; false on failure, with
     // the failure's description in `failure`.
@@ -47,7 +55,6 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
-    frmMAIN();
     void buildMenus();
     void buildLook();
     QAction* addItem(QMenu* menu, const QString& name, const QString& caption,
@@ -60,8 +67,9 @@ private:
     QList<QMenu*> m_topMenus;
     bool m_menusEnabled = true;
     bool m_activating = false;
+    bool m_lastActivationFailed = false;
     QString m_lastOtherWindow; // object name of the window active before this one
 };
 
-// Shows the shop's name and owner on the main window (an "&" shows as itself).
-void ShowShopIdentity();
+// The main window of the run, made on first use.
+frmMAIN& mainWindow();

@@ -1,9 +1,10 @@
+#include "app/frmABOUT.h"
+#include "app/frmMAIN.h"
 #include "core/AppState.h"
 #include "core/Scaling.h"
+#include "core/Screens.h"
 #include "core/Shutdown.h"
 #include "core/Twips.h"
-#include "core/frmABOUT.h"
-#include "core/frmMAIN.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -76,10 +77,9 @@ private:
 };
 
 frmMAIN& TestMainWindow::freshMain(const QString& mode) {
-    if (frmMAIN::exists())
-        delete &frmMAIN::instance();
+    delete Screens::find<frmMAIN>();
     AppState.screenMode = mode;
-    return frmMAIN::instance();
+    return mainWindow();
 }
 
 void TestMainWindow::init() {
@@ -91,8 +91,7 @@ void TestMainWindow::init() {
 }
 
 void TestMainWindow::cleanup() {
-    if (frmMAIN::exists())
-        delete &frmMAIN::instance();
+    delete Screens::find<frmMAIN>();
     setShutdownHandler(nullptr);
 }
 
@@ -165,7 +164,7 @@ void TestMainWindow::look() {
     // An "&" in the shop's name or owner shows as an ampersand, not an access key.
     AppState.shopName = "Pins & Needles Pro Shop";
     AppState.shopOwner = "Lee & Kim";
-    ShowShopIdentity();
+    m.ShowShopIdentity();
     QCOMPARE(m.lblBP_SNAME->text(), QString("Pins & Needles Pro Shop"));
     QCOMPARE(m.lblBP_SOWNER->text(), QString("Lee & Kim"));
     for (QLabel* l : {m.lblBP_SNAME, m.lblBP_SOWNER}) {
@@ -476,7 +475,7 @@ void TestMainWindow::screenshots() {
     frmMAIN& m = freshMain(mode);
     AppState.shopName = "Pins & Needles Pro Shop";
     AppState.shopOwner = "Lee Kim";
-    ShowShopIdentity();
+    m.ShowShopIdentity();
     m.activate();
     m.show();
     QVERIFY(QTest::qWaitForWindowExposed(&m));

@@ -1,4 +1,4 @@
-#include "core/frmABOUT.h"
+#include "app/frmABOUT.h"
 
 #include "core/AppState.h"
 #include "core/Scaling.h"
