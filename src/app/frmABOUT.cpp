@@ -1,7 +1,7 @@
 #include "app/frmABOUT.h"
 
 #include "core/AppState.h"
-#include "core/Scaling.h"
+#include "core/FormBuilder.h"
 #include "core/Twips.h"
 
 #include <QDesktopServices>
@@ -48,58 +48,55 @@ QString frmABOUT::configuredAddress() {
     return QStringLiteral(ORBPRO_WEB_ADDRESS).trimmed();
 }
 
+namespace {
+const FieldSpec kFields[] = {
+    {.name = "imgLOGO", .kind = FieldKind::Image, .rect = {120, 120, 720, 720}},
+    {.name = "lblcapTITLE",
+     .rect = {960, 105, 2970, 345},
+     .text = "ORB Pro Shop",
+     .style = fieldstyle::font(13.5, true)},
+    {.name = "lblcapPROGVER", .rect = {960, 450, 2970, 255}, .style = fieldstyle::font(9.75, true)},
+    {.name = "lblcapWEB",
+     .rect = {60, 930, 960, 225},
+     .text = "Web Page:",
+     .align = Qt::AlignRight | Qt::AlignTop,
+     .style = fieldstyle::font(8.25)},
+    {.name = "lblWEBPAGE",
+     .rect = {1080, 930, 2850, 225},
+     .style = fieldstyle::font(8.25, true, true)},
+    {.name = "cmdOK",
+     .kind = FieldKind::Button,
+     .rect = {1515, 1260, 1020, 345},
+     .text = "&Ok",
+     .tab = 0,
+     .style = fieldstyle::font(8.25),
+     .defaultButton = true},
+};
+} // namespace
+
 frmABOUT::frmABOUT(QWidget* parent, const QString& webAddress)
     : QDialog(parent), m_address(webAddress.trimmed()) {
-    setObjectName(QStringLiteral("frmABOUT"));
-    setWindowTitle(QStringLiteral("About ORB Pro Shop for Windows"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setModal(true);
-
-    imgLOGO = new QLabel(this);
-    imgLOGO->setObjectName(QStringLiteral("imgLOGO"));
+    const FormFields f = buildWindow(this,
+                                     {.name = "frmABOUT",
+                                      .title = "About ORB Pro Shop for Windows",
+                                      .width = 4140,
+                                      .height = 2070,
+                                      .systemMenu = true},
+                                     kFields);
+    imgLOGO = f.get<QLabel>("imgLOGO");
     imgLOGO->setPixmap(productLogo(256));
-    imgLOGO->setScaledContents(true);
-    placeTwips(imgLOGO, 120, 120, 720, 720, ControlKind::Image);
-
-    auto text = [this](const char* name, const QString& caption, double pointSize, bool bold) {
-        auto* l = new QLabel(caption, this);
-        l->setObjectName(QString::fromLatin1(name));
-        l->setTextFormat(Qt::PlainText);
-        setTwipFont(l, QStringLiteral("MS Sans Serif"), pointSize, bold);
-        return l;
-    };
-    lblcapTITLE = text("lblcapTITLE", QStringLiteral("ORB Pro Shop"), 13.5, true);
-    placeTwips(lblcapTITLE, 960, 105, 2970, 345);
-    lblcapPROGVER = text("lblcapPROGVER", QString(), 9.75, true);
-    placeTwips(lblcapPROGVER, 960, 450, 2970, 255);
-    lblcapWEB = text("lblcapWEB", QStringLiteral("Web Page:"), 8.25, false);
-    lblcapWEB->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    placeTwips(lblcapWEB, 60, 930, 960, 225);
-
-    lblWEBPAGE = text("lblWEBPAGE", m_address, 8.25, true);
-    QFont link = lblWEBPAGE->font();
-    link.setUnderline(true);
-    lblWEBPAGE->setFont(link);
+    lblcapTITLE = f.get<QLabel>("lblcapTITLE");
+    lblcapPROGVER = f.get<QLabel>("lblcapPROGVER");
+    lblcapWEB = f.get<QLabel>("lblcapWEB");
+    lblWEBPAGE = f.get<QLabel>("lblWEBPAGE");
+    lblWEBPAGE->setText(m_address);
     setColours(lblWEBPAGE, palette().color(QPalette::Window), QColor(0, 0, 192), true);
     lblWEBPAGE->setCursor(Qt::PointingHandCursor);
     lblWEBPAGE->installEventFilter(this);
-    placeTwips(lblWEBPAGE, 1080, 930, 2850, 225);
     lblcapWEB->setVisible(!m_address.isEmpty());
     lblWEBPAGE->setVisible(!m_address.isEmpty());
-
-    cmdOK = new QPushButton(QStringLiteral("&Ok"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setDefault(true);
-    setTwipFont(cmdOK, QStringLiteral("MS Sans Serif"), 8.25);
-    placeTwips(cmdOK, 1515, 1260, 1020, 345);
+    cmdOK = f.get<QPushButton>("cmdOK");
     connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
-
-    // Load: size, scaling, centring, version.
-    setFormSizeTwips(this, 4140, 2070);
-    setFixedSize(size());
-    ScaleForm(this, AppState.screenMode);
-    CenterForm(this);
     lblcapPROGVER->setText(QStringLiteral("for Windows ") + AppState.versionText);
 }
 

@@ -2,8 +2,8 @@
 
 #include "app/frmABOUT.h"
 #include "core/AppState.h"
+#include "core/FormBuilder.h"
 #include "core/Prompter.h"
-#include "core/Scaling.h"
 #include "core/Screens.h"
 #include "core/Shutdown.h"
 #include "core/Twips.h"
@@ -18,6 +18,7 @@
 #include <QWindow>
 
 namespace {
+const QColor kBlue(0, 0, 192);
 const QString kIdle = QStringLiteral("Use ALT key to access menu bar");
 
 // Items that MenusEnabled switches; Quit, About and Setup are never disabled.
@@ -50,10 +51,7 @@ frmMAIN::frmMAIN() {
     setCentralWidget(m_canvas);
     buildMenus();
     buildLook();
-    setFormSizeTwips(this, 9720, 6900);
-    setFixedSize(size());
-    ScaleForm(this, AppState.screenMode);
-    CenterForm(this);
+    fixWindow(this, {.width = 9720, .height = 6900});
     StatusLine::install(this);
     Screens::setHub(this);
 }
@@ -134,56 +132,63 @@ void frmMAIN::buildLook() {
     // The window's colours and 12-point font are for the area below the menu
     // bar; the menu bar keeps the desktop's own.
     menuBar()->setFont(QApplication::font(menuBar()));
-    setColours(m_canvas, QColor(0, 0, 192), Qt::white);
+    setColours(m_canvas, kBlue, Qt::white);
     QFont formFont = font();
     formFont.setPointSizeF(12);
     setFont(formFont);
 
+    const FieldStyle onBlue{.face = "MS Sans Serif",
+                            .pointSize = 8.25,
+                            .background = kBlue,
+                            .text = Qt::white,
+                            .transparent = true};
+    const FieldStyle identity{.face = "MS Sans Serif",
+                              .pointSize = 12,
+                              .bold = true,
+                              .background = kBlue,
+                              .text = Qt::white};
+    QList<FieldSpec> fields;
     const QString word = QStringLiteral("ORB").repeated(51);
-    for (int i = 0; i <= 30; ++i) {
-        auto* l = new QLabel(word, m_canvas);
-        l->setObjectName(QStringLiteral("lblORB(%1)").arg(i));
-        setTwipFont(l, "MS Sans Serif", 8.25);
-        setColours(l, QColor(0, 0, 192), Qt::white, true);
-        placeTwips(l, 0, 200 * i, 10365, 285);
-    }
-
-    auto* title = new QLabel(QStringLiteral("Pro Shop"), m_canvas);
-    title->setObjectName("Label1");
-    title->setAlignment(Qt::AlignCenter);
-    setTwipFont(title, "Times New Roman", 105, true);
-    setColours(title, QColor(0, 0, 192), Qt::white, true);
-    placeTwips(title, 555, 1620, 8880, 2625);
-
-    auto identity = [this](const char* name, double top, double height) {
-        auto* l = new QLabel(m_canvas);
-        l->setObjectName(name);
-        l->setAlignment(Qt::AlignCenter);
-        l->setTextFormat(Qt::PlainText);
-        setTwipFont(l, "MS Sans Serif", 12, true);
-        setColours(l, QColor(0, 0, 192), Qt::white);
-        placeTwips(l, 2700, top, 4290, height);
-        return l;
+    for (int i = 0; i <= 30; ++i)
+        fields.append({.name = QStringLiteral("lblORB(%1)").arg(i),
+                       .rect = {0, 200.0 * i, 10365, 285},
+                       .text = word,
+                       .style = onBlue});
+    fields += QList<FieldSpec>{
+        {.name = "Label1",
+         .rect = {555, 1620, 8880, 2625},
+         .text = "Pro Shop",
+         .align = Qt::AlignCenter,
+         .style = {.face = "Times New Roman",
+                   .pointSize = 105,
+                   .bold = true,
+                   .background = kBlue,
+                   .text = Qt::white,
+                   .transparent = true}},
+        {.name = "lblBP_SNAME",
+         .rect = {2700, 4005, 4290, 285},
+         .align = Qt::AlignCenter,
+         .style = identity},
+        {.name = "lblBP_SOWNER",
+         .rect = {2700, 4275, 4290, 330},
+         .align = Qt::AlignCenter,
+         .style = identity},
+        {.name = "Shape1", .kind = FieldKind::Shape, .rect = {-90, 5940, 10005, 465}},
+        {.name = "lblSTATUS",
+         .rect = {0, 5940, 9870, 600},
+         .align = Qt::AlignHCenter | Qt::AlignTop,
+         .style = {.face = "Arial",
+                   .pointSize = 11.25,
+                   .bold = true,
+                   .background = Qt::black,
+                   .text = Qt::white}},
+        {.name = "lblLASTFORM", .kind = FieldKind::Hidden, .text = "X"},
     };
-    lblBP_SNAME = identity("lblBP_SNAME", 4005, 285);
-    lblBP_SOWNER = identity("lblBP_SOWNER", 4275, 330);
-
-    auto* bar = new ShapeWidget(m_canvas);
-    bar->setObjectName("Shape1");
-    bar->fillColour = Qt::black;
-    placeTwips(bar, -90, 5940, 10005, 465, ControlKind::Shape);
-
-    lblSTATUS = new QLabel(m_canvas);
-    lblSTATUS->setObjectName("lblSTATUS");
-    lblSTATUS->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    lblSTATUS->setTextFormat(Qt::PlainText);
-    setTwipFont(lblSTATUS, "Arial", 11.25, true);
-    setColours(lblSTATUS, Qt::black, Qt::white);
-    placeTwips(lblSTATUS, 0, 5940, 9870, 600);
-
-    lblLASTFORM = new QLabel(QStringLiteral("X"), m_canvas);
-    lblLASTFORM->setObjectName("lblLASTFORM");
-    lblLASTFORM->setVisible(false);
+    const FormFields f = buildFields(m_canvas, fields);
+    lblBP_SNAME = f.get<QLabel>("lblBP_SNAME");
+    lblBP_SOWNER = f.get<QLabel>("lblBP_SOWNER");
+    lblSTATUS = f.get<QLabel>("lblSTATUS");
+    lblLASTFORM = f.get<QLabel>("lblLASTFORM");
 }
 
 void frmMAIN::setCommand(const QString& itemName, std::function<void()> command) {

@@ -1,6 +1,7 @@
 #include "measure/frmCONVERT.h"
 
 #include "core/AppState.h"
+#include "core/FormBuilder.h"
 #include "core/Scaling.h"
 #include "core/Twips.h"
 
@@ -15,33 +16,43 @@ const double kFormHeight = 4575;
 const double kBelowCardTop = 550;
 } // namespace
 
-frmCONVERT::frmCONVERT(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("frmCONVERT"));
-    setWindowTitle(QStringLiteral("Conversion Table"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
-    setTwipFont(this, QStringLiteral("MS Sans Serif"), 8.25);
-
-    m_heading = new QLabel(QStringLiteral("Fraction              Thousandths"), this);
-    m_heading->setObjectName(QStringLiteral("lblHEADING"));
-    setTwipFont(m_heading, QStringLiteral("MS Sans Serif"), 8.25, true, true);
-    placeTwips(m_heading, 240, 120, 2640, 255);
-
-    m_list = new QListWidget(this);
-    m_list->setObjectName(QStringLiteral("lstCONVERT"));
-    setTwipFont(m_list, QStringLiteral("MS Sans Serif"), 8.25, true);
-    placeTwips(m_list, 240, 420, 2640, 3000);
-
-    m_close = new QPushButton(QStringLiteral("&Close"), this);
-    m_close->setObjectName(QStringLiteral("cmdOK"));
+namespace {
+const FieldSpec kFields[] = {
+    {.name = "lblHEADING",
+     .rect = {240, 120, 2640, 255},
+     .text = "Fraction              Thousandths",
+     .style = fieldstyle::font(8.25, true, true)},
+    {.name = "lstCONVERT",
+     .kind = FieldKind::ListBox,
+     .rect = {240, 420, 2640, 3000},
+     .tab = 0,
+     .style = fieldstyle::font(8.25, true)},
     // Enter in the list does nothing; only the button itself and Esc close.
-    m_close->setAutoDefault(false);
-    setTwipFont(m_close, QStringLiteral("MS Sans Serif"), 8.25);
-    placeTwips(m_close, 1020, 3600, 1080, 375);
-    connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
+    {.name = "cmdOK",
+     .kind = FieldKind::Button,
+     .rect = {1020, 3600, 1080, 375},
+     .text = "&Close",
+     .tab = 1,
+     .style = fieldstyle::font(8.25)},
+};
+} // namespace
 
-    setFormSizeTwips(this, kFormWidth, kFormHeight);
-    setFixedSize(size());
+frmCONVERT::frmCONVERT(QWidget* parent) : QDialog(parent) {
+    setTwipFont(this, QStringLiteral("MS Sans Serif"), 8.25);
+    // Placed and scaled when it loads, against the card screen.
+    const FormFields f = buildWindow(this,
+                                     {.name = "frmCONVERT",
+                                      .title = "Conversion Table",
+                                      .width = kFormWidth,
+                                      .height = kFormHeight,
+                                      .modal = false,
+                                      .scale = false,
+                                      .placement = WindowPlacement::None},
+                                     kFields);
+    m_heading = f.get<QLabel>("lblHEADING");
+    m_list = f.get<QListWidget>("lstCONVERT");
+    m_close = f.get<QPushButton>("cmdOK");
+    connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 void frmCONVERT::setCardScreen(const QWidget* cardScreen) {
