@@ -67,6 +67,9 @@ class TestScaling : public QObject {
     Q_OBJECT
 private slots:
     void twipsFollowTheScreenDpi();
+    void twipsOnAnyDevice_data();
+    void twipsOnAnyDevice();
+    void circlesAndArcsScaleWithTheWindow();
     void labelIn1024x768();
     void windowSize_data();
     void windowSize();
@@ -95,6 +98,62 @@ void TestScaling::twipsFollowTheScreenDpi() {
     QWidget child(&parent);
     placeTwips(&child, 150, 300, 1500, 450);
     QCOMPARE(child.geometry(), QRect(10, 20, 100, 30));
+}
+
+void TestScaling::twipsOnAnyDevice_data() {
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<QRect>("expected"); // the rectangle 1440, 720, 2880 x 360 twips
+    QTest::newRow("PDF page, one unit per twip") << 1440 << QRect(1440, 720, 2880, 360);
+    QTest::newRow("printer at 600 dpi") << 600 << QRect(600, 300, 1200, 150);
+    QTest::newRow("preview page at 96 dpi") << 96 << QRect(96, 48, 192, 24);
+}
+
+void TestScaling::twipsOnAnyDevice() {
+    QFETCH(int, dpi);
+    QFETCH(QRect, expected);
+    QImage page(10, 10, QImage::Format_RGB32);
+    page.setDotsPerMeterX(qRound(dpi / 0.0254));
+    page.setDotsPerMeterY(qRound(dpi / 0.0254));
+    const TwipMapper m = TwipMapper::forDevice(page);
+    QCOMPARE(m.dpiX(), double(dpi));
+    QCOMPARE(m.toUnits(QRectF(1440, 720, 2880, 360)), expected);
+    QCOMPARE(m.fromUnitsX(expected.width()), 2880.0);
+}
+
+void TestScaling::circlesAndArcsScaleWithTheWindow() {
+    // A white ring on navy, as the card screen draws its finger holes.
+    QWidget window;
+    setFormSizeTwips(&window, 3000, 3000);
+    auto* ring = new ShapeWidget(&window);
+    ring->form = ShapeWidget::Form::Ellipse;
+    ring->fillColour = QColor();
+    ring->borderColour = Qt::white;
+    ring->borderWidth = 2;
+    placeTwips(ring, 300, 300, 900, 900, ControlKind::Shape);
+    auto* arc = new ShapeWidget(&window);
+    arc->form = ShapeWidget::Form::Arc;
+    arc->startAngle = 0;
+    arc->spanAngle = 180; // the upper half
+    arc->borderColour = Qt::white;
+    arc->borderWidth = 2;
+    placeTwips(arc, 1500, 300, 900, 900, ControlKind::Shape);
+    ScaleForm(&window, QStringLiteral("1024x768"));
+    QCOMPARE(twipGeometry(ring), QRectF(300 * 1.57, 300 * 1.57, 900 * 1.57, 900 * 1.57));
+
+    auto paint = [](ShapeWidget* w) {
+        QImage img(w->size(), QImage::Format_RGB32);
+        img.fill(QColor(0, 0, 128));
+        w->render(&img, QPoint(), QRegion(), QWidget::DrawChildren); // no background
+        return img;
+    };
+    const QImage r = paint(ring);
+    const int cx = r.width() / 2, cy = r.height() / 2;
+    QCOMPARE(QColor(r.pixel(cx, cy)), QColor(0, 0, 128)); // hollow centre
+    QCOMPARE(QColor(r.pixel(1, 1)), QColor(0, 0, 128));   // outside the circle
+    QVERIFY(QColor(r.pixel(cx, 1)).red() > 128);          // on the ring
+    const QImage a = paint(arc);
+    QVERIFY(QColor(a.pixel(a.width() / 2, 1)).red() > 128);                      // top of the arc
+    QCOMPARE(QColor(a.pixel(a.width() / 2, a.height() - 2)), QColor(0, 0, 128)); // no bottom
 }
 
 void TestScaling::labelIn1024x768() {

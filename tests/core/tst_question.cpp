@@ -1,0 +1,166 @@
+#include "core/AppState.h"
+#include "core/Prompter.h"
+#include "core/Twips.h"
+#include "core/frmOPTION.h"
+#include "support/TestSupport.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+
+// The three-way save question and the scripted prompter that answers it.
+class TestQuestion : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { resetAppState(); }
+    void modes_data();
+    void modes();
+    void buttonsAnswer_data();
+    void buttonsAnswer();
+    void escAndCloseBoxCancel();
+    void ballCaptionsOnlyForThatShowing();
+    void scriptedAnswer();
+    void strictPrompterFlagsUnexpectedQuestions();
+};
+
+namespace {
+// Shows the dialog modally and hands it to `step` once it is up.
+QString showAndAnswer(const SaveQuestion& q, std::function<void(frmOPTION*)> step) {
+    DesktopPrompter desktop;
+    Prompter::install(&desktop);
+    whenModal(QStringLiteral("frmOPTION"),
+              [step](QWidget* w) { step(static_cast<frmOPTION*>(w)); });
+    const QString answer = askSaveChoice(q);
+    Prompter::install(nullptr);
+    return answer;
+}
+} // namespace
+
+void TestQuestion::modes_data() {
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QStringList>("visible");
+    QTest::addColumn<double>("saveLeft");
+    QTest::addColumn<double>("cancelLeft");
+    QTest::newRow("S: save, save as new, cancel")
+        << "S" << QStringList{"&Save", "Save as New Card", "&Cancel"} << 120.0 << 2955.0;
+    QTest::newRow("N: save and cancel, moved in")
+        << "N" << QStringList{"&Save", "&Cancel"} << 840.0 << 2235.0;
+    QTest::newRow("O: only Ok") << "O" << QStringList{"&Ok"} << 120.0 << 2955.0;
+}
+
+void TestQuestion::modes() {
+    QFETCH(QString, mode);
+    QFETCH(QStringList, visible);
+    QFETCH(double, saveLeft);
+    QFETCH(double, cancelLeft);
+    QStringList shown;
+    QString title, message;
+    double save = 0, cancel = 0;
+    const QString answer = showAndAnswer(
+        {.message = "Save this new card information?", .mode = mode}, [&](frmOPTION* d) {
+            for (QPushButton* b : {d->cmdSAVE, d->cmdSAVENEW, d->cmdCANCEL, d->cmdOK})
+                if (b->isVisible())
+                    shown << b->text();
+            title = d->windowTitle();
+            message = d->lblCMSG->text();
+            save = designGeometry(d->cmdSAVE).left();
+            cancel = designGeometry(d->cmdCANCEL).left();
+            QCOMPARE(d->lblOPTTYPE->text(), mode);
+            (mode == "O" ? d->cmdOK : d->cmdCANCEL)->click();
+        });
+    QCOMPARE(shown, visible);
+    QCOMPARE(title, QStringLiteral("Question"));
+    QCOMPARE(message, QStringLiteral("Save this new card information?"));
+    QCOMPARE(save, saveLeft);
+    QCOMPARE(cancel, cancelLeft);
+    QCOMPARE(answer, QStringLiteral("CANCEL"));
+    QCOMPARE(AppState.saveChoice, QStringLiteral("CANCEL"));
+}
+
+void TestQuestion::buttonsAnswer_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("save") << "cmdSAVE"
+                          << "SAVE";
+    QTest::newRow("save as new") << "cmdSAVENEW"
+                                 << "SAVENEW";
+    QTest::newRow("cancel") << "cmdCANCEL"
+                            << "CANCEL";
+}
+
+void TestQuestion::buttonsAnswer() {
+    QFETCH(QString, button);
+    QFETCH(QString, answer);
+    AppState.saveChoice = "SAVE"; // a stale answer never survives a new question
+    const QString got = showAndAnswer({.message = "Changes?"}, [&](frmOPTION* d) {
+        d->findChild<QPushButton*>(button)->click();
+    });
+    QCOMPARE(got, answer);
+    QCOMPARE(AppState.saveChoice, answer);
+}
+
+void TestQuestion::escAndCloseBoxCancel() {
+    AppState.saveChoice = "SAVE";
+    QCOMPARE(showAndAnswer({.message = "Changes?"},
+                           [](frmOPTION* d) { QTest::keyClick(d, Qt::Key_Escape); }),
+             QStringLiteral("CANCEL"));
+    QCOMPARE(showAndAnswer({.message = "Changes?"}, [](frmOPTION* d) { d->close(); }),
+             QStringLiteral("CANCEL"));
+    // Enter presses Save, the default button.
+    QCOMPARE(showAndAnswer({.message = "Changes?"},
+                           [](frmOPTION* d) { QTest::keyClick(d->cmdSAVE, Qt::Key_Return); }),
+             QStringLiteral("SAVE"));
+}
+
+void TestQuestion::ballCaptionsOnlyForThatShowing() {
+    QStringList first, second;
+    showAndAnswer({.message = "Save this new ball information?",
+                   .mode = "N",
+                   .saveCaption = "&Save Ball",
+                   .saveNewCaption = "Save as &New Ball"},
+                  [&](frmOPTION* d) {
+                      first << d->cmdSAVE->text() << d->cmdSAVENEW->text();
+                      d->cmdSAVE->click();
+                  });
+    showAndAnswer({.message = "Changes?"}, [&](frmOPTION* d) {
+        second << d->cmdSAVE->text() << d->cmdSAVENEW->text();
+        d->cmdCANCEL->click();
+    });
+    QCOMPARE(first, (QStringList{"&Save Ball", "Save as &New Ball"}));
+    QCOMPARE(second, (QStringList{"&Save", "Save as New Card"}));
+}
+
+void TestQuestion::scriptedAnswer() {
+    ScriptedPrompter prompter;
+    prompter.saveChoices << "SAVENEW";
+    QCOMPARE(askSaveChoice({.message = "Changes have been made to this card?"}),
+             QStringLiteral("SAVENEW"));
+    QCOMPARE(AppState.saveChoice, QStringLiteral("SAVENEW"));
+    QCOMPARE(prompter.saveQuestions.size(), 1);
+    QCOMPARE(prompter.saveQuestions[0].mode, QStringLiteral("S"));
+    QCOMPARE(prompter.texts(), QStringList{"Changes have been made to this card?"});
+}
+
+void TestQuestion::strictPrompterFlagsUnexpectedQuestions() {
+    ScriptedPrompter prompter;
+    QStringList unexpected;
+    prompter.onUnexpected = [&](const QString& q) { unexpected << q; };
+    showMessage("Card #1 Saved!", "Msg"); // a notice needs no answer
+    QVERIFY(!askYesNo("Are you sure you want to delete this card?", "Card #1"));
+    QCOMPARE(askSaveChoice({.message = "Changes?"}), QStringLiteral("CANCEL"));
+    QCOMPARE(askSaveChoice({.message = "No selected bowlers within range.", .mode = "O"}),
+             QStringLiteral("CANCEL")); // a notice in mode "O" needs none either
+    QCOMPARE(unexpected, (QStringList{"Card #1: Are you sure you want to delete this card?",
+                                      "Question: Changes?"}));
+    // Answered questions are not unexpected.
+    unexpected.clear();
+    prompter.answers << PromptAnswer::Yes;
+    QVERIFY(askYesNo("Delete?", "Card #1"));
+    QVERIFY(unexpected.isEmpty());
+    // Without strict mode an unanswered question gets Yes, as before.
+    ScriptedPrompter lenient(false);
+    QVERIFY(askYesNo("Delete?", "Card #1"));
+}
+
+QTEST_MAIN(TestQuestion)
+#include "tst_question.moc"
