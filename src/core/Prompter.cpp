@@ -4,11 +4,30 @@
 #include "core/frmOPTION.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QMessageBox>
+#include <QTimer>
 
 namespace {
 Prompter* g_installed = nullptr;
+
+// Unattended runs (the end-to-end tests drive the real program this way):
+// ORBPRO_PROMPT_LOG names a file that gets a "title|text" line for every box
+// shown, and ORBPRO_PROMPT_ANSWER_MS closes each box after that many
+// milliseconds as Esc would (Ok, No or Cancel).
+void logForUnattendedRun(QDialog* box, const QString& title, const QString& text) {
+    const QString log = qEnvironmentVariable("ORBPRO_PROMPT_LOG");
+    if (log.isEmpty())
+        return;
+    QFile f(log);
+    if (f.open(QIODevice::Append | QIODevice::Text))
+        f.write((title + QLatin1Char('|') + text + QLatin1Char('\n')).toUtf8());
+    bool ok = false;
+    const int ms = qEnvironmentVariableIntValue("ORBPRO_PROMPT_ANSWER_MS", &ok);
+    if (ok && ms >= 0)
+        QTimer::singleShot(ms, box, &QDialog::reject);
 }
+} // namespace
 
 Prompter& Prompter::current() {
     static DesktopPrompter desktop;
@@ -37,6 +56,7 @@ QString DesktopPrompter::askSaveChoice(const SaveQuestion& question) {
     // Made for each question, so captions a caller changed never carry over.
     frmOPTION dialog(QApplication::activeWindow());
     dialog.setQuestion(question);
+    logForUnattendedRun(&dialog, question.title, question.message);
     dialog.exec();
     return dialog.choice();
 }
@@ -74,6 +94,7 @@ PromptAnswer DesktopPrompter::ask(const QString& text, const QString& title, Pro
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         break;
     }
+    logForUnattendedRun(&box, title, text);
     switch (box.exec()) {
     case QMessageBox::Yes:
         return PromptAnswer::Yes;

@@ -26,11 +26,17 @@ QStringList tablesOf(const QString& path) {
     return tables;
 }
 
-void startProgram(QProcess& p, const QString& folder) {
+// With a prompt log, every message box is written to it and closed after a
+// moment, as a user pressing Esc would.
+void startProgram(QProcess& p, const QString& folder, const QString& promptLog = {}) {
     p.setProgram(qEnvironmentVariable("ORBPRO_BINARY"));
     p.setWorkingDirectory(folder);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    if (!promptLog.isEmpty()) {
+        env.insert("ORBPRO_PROMPT_LOG", promptLog);
+        env.insert("ORBPRO_PROMPT_ANSWER_MS", "200");
+    }
     p.setProcessEnvironment(env);
     p.start();
     QVERIFY(p.waitForStarted());
@@ -50,6 +56,8 @@ class TestProgram : public QObject {
 private slots:
     void newShopFolder();
     void damagedDatabaseIsLeftAlone();
+    void unusableDataLocationIsReportedOnce_data();
+    void unusableDataLocationIsReportedOnce();
 };
 
 void TestProgram::newShopFolder() {
@@ -78,6 +86,43 @@ void TestProgram::damagedDatabaseIsLeftAlone() {
     QTest::qWait(500);
     terminateAndWait(p);
     QCOMPARE(readAllBytes(folder.file("BPDATA.MDB")), junk);
+}
+
+void TestProgram::unusableDataLocationIsReportedOnce_data() {
+    QTest::addColumn<bool>("damaged");
+    QTest::newRow("BPDATA.MDB is not a database") << true;
+    QTest::newRow("DATAPATH names a missing folder") << false;
+}
+
+void TestProgram::unusableDataLocationIsReportedOnce() {
+    // The start-up message comes first; then the main window's activation
+    // finds the database unusable and says so, once, with its step number.
+    QFETCH(bool, damaged);
+    TempWorkingFolder folder;
+    QVERIFY(folder.copyHelpDatabase());
+    const QByteArray junk = "Not a database.\r\n";
+    if (damaged)
+        QVERIFY(writeAllBytes(folder.file("BPDATA.MDB"), junk));
+    else
+        QVERIFY(writeAllBytes(folder.file("ORBPRO.INI"),
+                              "[CONFIG]\r\nDATAPATH=" + folder.file("gone/").toUtf8() + "\r\n"));
+    const QString log = folder.file("prompts.log");
+    QProcess p;
+    startProgram(p, folder.path(), log);
+    const QString failure = "20|Problem with the filename, please check the data file path!";
+    auto lines = [&] {
+        return QString::fromUtf8(readAllBytes(log)).split('\n', Qt::SkipEmptyParts);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(lines().join('\n').contains(failure), 10000);
+    QTest::qWait(1500); // time enough for a loop to show itself
+    const QStringList shown = lines();
+    QVERIFY2(shown.size() >= 2, qPrintable(shown.join('\n')));
+    QVERIFY(!shown.first().startsWith("20|"));
+    QCOMPARE(shown.filter(failure).size(), 1);
+    QVERIFY(shown.last().startsWith(failure));
+    terminateAndWait(p);
+    if (damaged)
+        QCOMPARE(readAllBytes(folder.file("BPDATA.MDB")), junk);
 }
 
 QTEST_MAIN(TestProgram)
