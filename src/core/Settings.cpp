@@ -3,21 +3,48 @@
 #include "core/Prompter.h"
 #include "core/ValueHelpers.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <filesystem>
+#include <system_error>
+
+#if defined(Q_OS_WIN)
+#include <io.h>
+#elif defined(Q_OS_UNIX)
+#include <unistd.h>
+#endif
 
 namespace {
 const QByteArray kCrLf("\r\n");
 
-QByteArray trimSpaceBytes(const QByteArray& text) {
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && text.at(start) == ' ')
-        ++start;
-    while (end > start && text.at(end - 1) == ' ')
-        --end;
-    return text.mid(start, end - start);
+// Windows-1252 for 0x80-0x9F; the rest of the 8-bit range is Latin-1. The
+// five unassigned bytes keep their own code points, as Windows maps them.
+constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+QString fromWindows1252(const QByteArray& bytes) {
+    QString text;
+    text.reserve(bytes.size());
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        text += QChar(b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : char16_t(b));
+    }
+    return text;
+}
+
+// Text of one line. Files written by other programs on the shop's machines may
+// hold paths in the 8-bit Windows code page; a line that is not valid UTF-8 is
+// read that way instead of turning its letters into replacement characters.
+QString decodeLine(const QByteArray& bytes) {
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    QString text = utf8(bytes);
+    return utf8.hasError() ? fromWindows1252(bytes) : text;
 }
 
 // Splits at CR LF, and also at a lone CR or LF so hand-edited files read the same.
@@ -38,14 +65,18 @@ QList<QByteArray> splitLines(const QByteArray& data) {
     return lines;
 }
 
-bool isHeader(const QByteArray& line) {
-    return line.startsWith('[');
+bool isHeader(const QString& line) {
+    return line.startsWith(QLatin1Char('['));
 }
 
 // Key of a key line (text before the first "=", trimmed); null when no "=".
-QByteArray keyOf(const QByteArray& line) {
-    const qsizetype eq = line.indexOf('=');
-    return eq < 0 ? QByteArray() : trimSpaceBytes(line.left(eq));
+QString keyOf(const QString& line) {
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    return eq < 0 ? QString() : trimSpaces(line.left(eq));
+}
+
+bool isKeyLine(const QString& line, const QString& key) {
+    return line.contains(QLatin1Char('=')) && keyOf(line) == key;
 }
 
 QString existingFile(const QString& file) {
@@ -57,6 +88,93 @@ void reportWriteFailure(const QString& file, const QString& reason) {
     showMessage(QStringLiteral("The settings file %1 could not be written: %2").arg(file, reason),
                 QStringLiteral("Error"), PromptIcon::Critical);
 }
+
+// New contents are written to "<name>.<8 hex digits>.orbtmp" beside the file
+// and then renamed over it. The name is this program's own, so a copy left by
+// an interrupted write can be told apart from anything a user keeps there.
+const QString kTempSuffix = QStringLiteral(".orbtmp");
+
+QRegularExpression tempNamePattern(const QString& name) {
+    return QRegularExpression(
+        QStringLiteral("^%1\\.[0-9a-f]{8}%2$")
+            .arg(QRegularExpression::escape(name), QRegularExpression::escape(kTempSuffix)),
+        QRegularExpression::CaseInsensitiveOption);
+}
+
+void removeLeftoverTempFiles(const QDir& folder, const QString& name) {
+    const QRegularExpression pattern = tempNamePattern(name);
+    const QStringList entries = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& entry : entries)
+        if (pattern.match(entry).hasMatch())
+            QFile::remove(folder.filePath(entry));
+}
+
+std::filesystem::path nativePath(const QString& path) {
+#ifdef Q_OS_WIN
+    return std::filesystem::path(QDir::toNativeSeparators(path).toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+#endif
+}
+
+bool syncToDisk(QFile& file) {
+    if (!file.flush())
+        return false;
+#if defined(Q_OS_WIN)
+    return _commit(file.handle()) == 0;
+#elif defined(Q_OS_UNIX)
+    return ::fsync(file.handle()) == 0;
+#else
+    return true;
+#endif
+}
+
+// Replaces the file's contents so that it holds either the old or the new
+// bytes, never part of them. False with the reason otherwise.
+bool replaceContents(const QString& path, const QByteArray& data, QString* error) {
+    QFileInfo info(path);
+    if (info.isSymLink() && !info.canonicalFilePath().isEmpty())
+        info = QFileInfo(info.canonicalFilePath()); // replace the file the link points to
+    const QDir folder = info.absoluteDir();
+    const QString name = info.fileName();
+    removeLeftoverTempFiles(folder, name);
+
+    QFile temp;
+    for (int attempt = 0; attempt < 8 && !temp.isOpen(); ++attempt) {
+        const QString tag = QString::number(QRandomGenerator::global()->generate(), 16)
+                                .rightJustified(8, QLatin1Char('0'));
+        temp.setFileName(folder.filePath(name + QLatin1Char('.') + tag + kTempSuffix));
+        // Another name is tried only when this one is taken.
+        if (!temp.open(QIODevice::WriteOnly | QIODevice::NewOnly) && !temp.exists())
+            break;
+    }
+    if (!temp.isOpen()) {
+        *error = temp.errorString();
+        return false;
+    }
+    bool ok = temp.write(data) == data.size() && syncToDisk(temp);
+    if (ok && info.exists())
+        ok = temp.setPermissions(info.permissions());
+    if (!ok)
+        *error = temp.errorString();
+    temp.close();
+    if (ok) {
+        std::error_code ec;
+        std::filesystem::rename(nativePath(temp.fileName()), nativePath(info.absoluteFilePath()),
+                                ec);
+        if (ec) {
+            *error = QString::fromStdString(ec.message());
+            ok = false;
+        }
+    }
+    if (!ok)
+        temp.remove();
+    return ok;
+}
+
+QString headerOf(const QString& section) {
+    return QLatin1Char('[') + trimSpaces(section) + QLatin1Char(']');
+}
 } // namespace
 
 QString ReadSetting(const QString& file, const QString& section, const QString& key) {
@@ -66,18 +184,15 @@ QString ReadSetting(const QString& file, const QString& section, const QString& 
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return {};
-    const QByteArray header = "[" + trimSpaces(section).toUtf8() + "]";
-    const QByteArray wanted = trimSpaces(key).toUtf8();
+    const QString header = headerOf(section);
+    const QString wanted = trimSpaces(key);
     bool inTarget = false;
-    for (const QByteArray& line : splitLines(f.readAll())) {
-        if (isHeader(line)) {
+    for (const QByteArray& bytes : splitLines(f.readAll())) {
+        const QString line = decodeLine(bytes);
+        if (isHeader(line))
             inTarget = line == header;
-            continue;
-        }
-        if (!inTarget || !line.contains('='))
-            continue;
-        if (keyOf(line) == wanted)
-            return QString::fromUtf8(trimSpaceBytes(line.mid(line.indexOf('=') + 1)));
+        else if (inTarget && isKeyLine(line, wanted))
+            return trimSpaces(line.mid(line.indexOf(QLatin1Char('=')) + 1));
     }
     return {};
 }
@@ -85,15 +200,15 @@ QString ReadSetting(const QString& file, const QString& section, const QString& 
 bool WriteSetting(const QString& file, const QString& section, const QString& key,
                   const QString& value) {
     const QString name = trimSpaces(file);
-    const QByteArray header = "[" + trimSpaces(section).toUtf8() + "]";
-    const QByteArray wanted = trimSpaces(key).toUtf8();
-    const QByteArray keyLine = wanted + "=" + trimSpaces(value).toUtf8();
+    const QString header = headerOf(section);
+    const QString wanted = trimSpaces(key);
+    const QByteArray keyLine = (wanted + QLatin1Char('=') + trimSpaces(value)).toUtf8();
 
     QString path = existingFile(name);
     QByteArray out;
     if (path.isEmpty()) {
         path = name;
-        out = header + kCrLf + keyLine + kCrLf + kCrLf;
+        out = header.toUtf8() + kCrLf + keyLine + kCrLf + kCrLf;
     } else {
         QFile in(path);
         if (!in.open(QIODevice::ReadOnly)) {
@@ -107,28 +222,34 @@ bool WriteSetting(const QString& file, const QString& section, const QString& ke
         bool inTarget = false;
         bool found = false;
         bool written = false;
-        for (const QByteArray& line : lines) {
-            if (line.isEmpty())
+        for (const QByteArray& bytes : lines) {
+            if (bytes.isEmpty())
                 continue;
+            const QString line = decodeLine(bytes);
             if (isHeader(line)) {
-                if (inTarget && !written) {
+                const bool target = line == header;
+                // A second header of the same name continues the section: the
+                // key may still be further down.
+                if (inTarget && !target && !written) {
                     out += keyLine + kCrLf;
                     written = true;
                 }
-                out += kCrLf + line + kCrLf;
-                inTarget = line == header;
-                found = found || inTarget;
-            } else if (inTarget && line.contains('=') && keyOf(line) == wanted) {
+                out += kCrLf + bytes + kCrLf;
+                inTarget = target;
+                found = found || target;
+            } else if (inTarget && isKeyLine(line, wanted)) {
                 out += keyLine + kCrLf + kCrLf;
                 written = true;
             } else {
-                out += line + kCrLf;
+                out += bytes + kCrLf;
             }
         }
+        // A key added at the end of the file gets the empty line after it that
+        // a replaced key line has.
         if (inTarget && !written)
-            out += keyLine + kCrLf;
+            out += keyLine + kCrLf + kCrLf;
         if (!found)
-            out += kCrLf + header + kCrLf + keyLine + kCrLf;
+            out += kCrLf + header.toUtf8() + kCrLf + keyLine + kCrLf;
         if (out.startsWith(kCrLf))
             out.remove(0, 2);
         if (out.endsWith(kCrLf))
@@ -145,11 +266,9 @@ bool WriteSetting(const QString& file, const QString& section, const QString& ke
         }
     }
 
-    // Written to a new file that then replaces the old one, so a failed write
-    // never leaves a half-written settings file behind.
-    QSaveFile save(path);
-    if (!save.open(QIODevice::WriteOnly) || save.write(out) != out.size() || !save.commit()) {
-        reportWriteFailure(path, save.errorString());
+    QString error;
+    if (!replaceContents(path, out, &error)) {
+        reportWriteFailure(path, error);
         return false;
     }
     return true;

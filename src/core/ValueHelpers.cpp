@@ -23,6 +23,10 @@ QString trimSpaces(const QString& text) {
     return text.mid(start, end - start);
 }
 
+QString NameKey(const QString& text) {
+    return text.toUpper();
+}
+
 int32_t TrimmedLength(const QString& text) {
     return static_cast<int32_t>(trimSpaces(text).size());
 }

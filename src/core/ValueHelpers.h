@@ -22,6 +22,12 @@ QString FileNamePart(const QString& path);
 // Whole years from the date to today; a birthday today counts.
 int16_t AgeInYears(const QDate& date);
 
+// A bowler name as it is stored and searched for: upper-cased by Unicode rules
+// ("école" -> "ÉCOLE", "straße" -> "STRASSE"), so that names with accented
+// letters match whatever their case when typed. The database's own case-blind
+// matching knows only A to Z.
+QString NameKey(const QString& text);
+
 // Strips only the space character from both ends (tabs stay).
 QString trimSpaces(const QString& text);
 // The name of an entry of `folder` that equals `name` without regard to letter

@@ -62,8 +62,10 @@ void BowlerListModel::clear() {
 bool BowlerListModel::setSearch(const QSqlDatabase& db, const TypedName& name, QString* error) {
     beginResetModel();
     m_connection = db.connectionName();
-    m_lastPattern = PrefixPattern(name.last);
-    m_firstPattern = PrefixPattern(name.first);
+    // Names are stored upper-cased; LIKE ignores the case of A to Z only, so
+    // accented letters are upper-cased here by the same rule as when stored.
+    m_lastPattern = PrefixPattern(NameKey(name.last));
+    m_firstPattern = PrefixPattern(NameKey(name.first));
     m_rows.clear();
     m_atEnd = false;
     m_pages = 0;

@@ -40,8 +40,9 @@ public:
 
     explicit BowlerListModel(QObject* parent = nullptr);
 
-    // Starts a new result set on `db`; false with the reason when the query
-    // failed (the list is empty then).
+    // Starts a new result set on `db` for the typed parts, upper-cased as
+    // names are stored (NameKey); false with the reason when the query failed
+    // (the list is empty then).
     bool setSearch(const QSqlDatabase& db, const TypedName& name, QString* error = nullptr);
     void clear();
 

@@ -92,8 +92,8 @@ void frmSELECT::search() {
     }
     if (rows->rowCount() == 1 && !rows->canFetchMore({})) {
         const BowlerRow& only = rows->row(0);
-        if (trimSpaces(only.last) == typed.last.toUpper() &&
-            trimSpaces(only.first) == typed.first.toUpper()) {
+        if (trimSpaces(only.last) == NameKey(typed.last) &&
+            trimSpaces(only.first) == NameKey(typed.first)) {
             AppState.currentBowlerName = only.last + QStringLiteral(",  ") + only.first;
             AppState.selectedBowlerId = only.id;
             QCoreApplication::processEvents();

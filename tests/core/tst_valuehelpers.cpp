@@ -14,6 +14,8 @@ private slots:
     void trimmedLength();
     void titleCase_data();
     void titleCase();
+    void nameKey_data();
+    void nameKey();
     void fileNamePart_data();
     void fileNamePart();
     void ageInYears_data();
@@ -66,6 +68,23 @@ void TestValueHelpers::titleCase() {
     QFETCH(QString, text);
     QFETCH(QString, expected);
     QCOMPARE(ToTitleCase(text), expected);
+}
+
+void TestValueHelpers::nameKey_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("accented letters") << QStringLiteral("\u00e9cole m\u00fcller \u00f8ster")
+                                      << QStringLiteral("\u00c9COLE M\u00dcLLER \u00d8STER");
+    QTest::newRow("sharp s becomes SS") << QStringLiteral("stra\u00dfe") << "STRASSE";
+    QTest::newRow("already upper") << QStringLiteral("\u00c9COLE") << QStringLiteral("\u00c9COLE");
+    QTest::newRow("wildcards, quotes and escapes unchanged") << "o'b\"*?%_\\ x"
+                                                             << "O'B\"*?%_\\ X";
+}
+
+void TestValueHelpers::nameKey() {
+    QFETCH(QString, typed);
+    QFETCH(QString, key);
+    QCOMPARE(NameKey(typed), key);
 }
 
 void TestValueHelpers::fileNamePart_data() {

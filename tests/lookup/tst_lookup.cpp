@@ -1,6 +1,7 @@
 #include "core/AppState.h"
 #include "core/Screens.h"
 #include "core/StatusLine.h"
+#include "core/ValueHelpers.h"
 #include "data/Database.h"
 #include "data/frmDAT.h"
 #include "lookup/BowlerCommands.h"
@@ -25,7 +26,14 @@
 namespace {
 // Types a name into the select dialog (replacing what is selected) and presses Enter.
 void typeAndEnter(QLineEdit* box, const QString& text) {
-    QTest::keyClicks(box, text);
+    for (const QChar ch : text) {
+        // keyClicks takes ASCII only; other letters go as key events with their text.
+        if (ch.unicode() < 0x80)
+            QTest::keyClick(box, ch.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, box, Qt::Key(ch.toUpper().unicode()), QString(ch),
+                                Qt::NoModifier);
+    }
     QTest::keyClick(box, Qt::Key_Return);
 }
 
@@ -56,6 +64,11 @@ const QList<Bowler> kBowlers = {
     {8, "1000", "CLUB", "", ""},
     {9, "SM_ITH", "ZED", "", ""},
     {10, "SMXITH", "ZED", "", ""},
+    // As typed into the bowler screen; stored through the same upper-casing rule.
+    {11, "\u00e9cole", "Marie", "", ""},
+    {12, "M\u00fcller", "hans", "", ""},
+    {13, "\u00d8stergaard", "Line", "", ""},
+    {14, "Stra\u00dfe", "Anna", "", ""},
 };
 } // namespace
 
@@ -75,6 +88,7 @@ private slots:
     void nameNotFound();
     void nextOpeningShowsLastNameSelected();
     void directoryShowsPhoneAndEmail();
+    void directoryFindsAccentedNames();
     void deleteBowlerCommand_data();
     void deleteBowlerCommand();
     void pickListReadsPagesAndHoldsNoLock();
@@ -99,7 +113,8 @@ void TestLookup::init() {
     QVERIFY(OpenOrCreateDatabase(AppState.databasePath));
     QVERIFY(SetDataConnections(QStringLiteral("LOAD"), AppState.databasePath));
     for (const Bowler& b : kBowlers)
-        addBowler(b.id, b.last, b.first, b.phone, b.email);
+        addBowler(b.id, NameKey(QString::fromUtf8(b.last)), NameKey(QString::fromUtf8(b.first)),
+                  b.phone, b.email);
     m_prompter->shown.clear();
     // Nothing may stay open if a step never ran.
     QTimer::singleShot(20000, [] {
@@ -185,6 +200,18 @@ void TestLookup::search_data() {
     QTest::newRow("quote found exactly") << "o'brien, pat" << QStringList{} << 6;
     QTest::newRow("percent found exactly") << "100%, CLUB" << QStringList{} << 7;
     QTest::newRow("underscore found exactly") << "SM_ITH, ZED" << QStringList{} << 9;
+    QTest::newRow("accented capital from small letter")
+        << QStringLiteral("\u00e9cole, marie") << QStringList{} << 11;
+    QTest::newRow("umlaut, either case")
+        << QStringLiteral("m\u00fcller, HANS") << QStringList{} << 12;
+    QTest::newRow("slashed o") << QStringLiteral("\u00f8stergaard, line") << QStringList{} << 13;
+    QTest::newRow("sharp s typed") << QStringLiteral("stra\u00dfe, anna") << QStringList{} << 14;
+    QTest::newRow("sharp s stored as SS") << "STRASSE, anna" << QStringList{} << 14;
+    QTest::newRow("wildcard stands for an accented letter")
+        << "m?ller" << QStringList{QStringLiteral("M\u00dcLLER,   HANS")} << 12;
+    QTest::newRow("accented prefix with wildcard")
+        << QStringLiteral("\u00e9c*, m") << QStringList{QStringLiteral("\u00c9COLE,   MARIE")}
+        << 11;
 }
 
 void TestLookup::search() {
@@ -341,6 +368,25 @@ void TestLookup::directoryShowsPhoneAndEmail() {
     QCOMPARE(seen, (QStringList{"SMITH, JOHN|(555) 123-4567|john@example.com",
                                 "SMITH, JOHNNY|(555) 765-4321|"}));
     QCOMPARE(statusText(), QStringLiteral("Enter Last Name, First Name"));
+}
+
+void TestLookup::directoryFindsAccentedNames() {
+    QStringList rows;
+    QString shown;
+    whenModal(QStringLiteral("frmDIRECT"), [&](QWidget* w) {
+        auto* directory = static_cast<frmDIRECT*>(w);
+        whenModal(QStringLiteral("frmSELWIN"), [&](QWidget* list) {
+            rows = listRows();
+            QTest::keyClick(static_cast<frmSELWIN*>(list)->DBList1, Qt::Key_Return);
+        });
+        typeAndEnter(directory->txtNAME, QStringLiteral("\u00f8ster, l"));
+        shown = directory->txtNAME->text();
+        QTest::keyClick(directory->txtNAME, Qt::Key_Escape);
+    });
+    OpenDirectory();
+    QCOMPARE(rows, QStringList{QStringLiteral("\u00d8STERGAARD,   LINE")});
+    QCOMPARE(shown, QStringLiteral("\u00d8STERGAARD, LINE"));
+    QVERIFY(m_prompter->shown.isEmpty());
 }
 
 void TestLookup::deleteBowlerCommand_data() {
