@@ -281,7 +281,9 @@ bool frmMAIN::event(QEvent* e) {
         const bool fromFailureBox = m_lastActivationFailed &&
                                     m_lastOtherWindow.startsWith(QLatin1String(kPromptWindowName));
         m_lastOtherWindow.clear();
-        if (!fromFailureBox)
+        if (fromFailureBox)
+            m_lastActivationFailed = false;
+        else
             activate();
     }
     return handled;

@@ -5,13 +5,19 @@
 #include "core/Screens.h"
 #include "core/Shutdown.h"
 #include "core/Twips.h"
+#include "lookup/BowlerCommands.h"
+#include "lookup/frmSELECT.h"
+#include "lookup/frmSELWIN.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
 #include <QDesktopServices>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListView>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QtTest>
@@ -62,8 +68,9 @@ private slots:
     void itemsWithoutCommandAreDisabled();
     void failingFirstQuery();
     void activation();
-    void returnFromMessageBoxIsNoNewActivation();
+    void onlyTheFailuresOwnBoxIsNoNewActivation();
     void returnMarker();
+    void deleteThroughThePickList();
     void shortcutsBelongToTheMainWindow();
     void closeBoxRequestsShutdown();
     void aboutBox();
@@ -274,7 +281,7 @@ void TestMainWindow::failingFirstQuery() {
         QVERIFY2(usable(m.item(name)), qPrintable(name));
 }
 
-void TestMainWindow::returnFromMessageBoxIsNoNewActivation() {
+void TestMainWindow::onlyTheFailuresOwnBoxIsNoNewActivation() {
     ScriptedPrompter prompter;
     frmMAIN& m = freshMain("640x480");
     int runs = 0;
@@ -296,6 +303,27 @@ void TestMainWindow::returnFromMessageBoxIsNoNewActivation() {
     m.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&m));
     QCOMPARE(runs, 1);
+    // Only the failure's own box is skipped: the next message box that gives
+    // the focus back is an activation like every other (a Delete Bowler
+    // question, say), which now works and puts the status line back.
+    auto boxComesAndGoes = [&] {
+        box.show();
+        box.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&box));
+        box.close();
+        m.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&m));
+    };
+    m.activationQuery = [&](QString&) {
+        ++runs;
+        return true;
+    };
+    m.setStatus("Select a bowler from the list");
+    boxComesAndGoes();
+    QCOMPARE(runs, 2);
+    QCOMPARE(m.status(), QStringLiteral("Use ALT key to access menu bar"));
+    boxComesAndGoes();
+    QCOMPARE(runs, 3);
     // Any other window coming back to the main window is a real activation.
     QWidget screen;
     screen.setObjectName("frmBOWLER");
@@ -305,7 +333,48 @@ void TestMainWindow::returnFromMessageBoxIsNoNewActivation() {
     screen.close();
     m.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&m));
-    QCOMPARE(runs, 2);
+    QCOMPARE(runs, 4);
+}
+
+void TestMainWindow::deleteThroughThePickList() {
+    // Real message boxes: coming back from the delete question is an
+    // activation, which puts the status line back. The pick list's frame
+    // sits against the main window's right edge, 550 twips below its top.
+    ShopFolder shop;
+    QVERIFY(shop.ready());
+    QVERIFY(ShopFolder::addBowler(1, "SMITH", "JOHN"));
+    QVERIFY(ShopFolder::addBowler(2, "SMITH", "JOHNNY"));
+    frmMAIN& m = freshMain("640x480");
+    m.activationQuery = [](QString&) { return true; };
+    m.setCommand("mnuDELETE", DeleteBowlerCommand);
+    m.move(40, 30);
+    m.show();
+    QVERIFY(QTest::qWaitForWindowActive(&m));
+    QPoint listAt, expected;
+    QString question;
+    whenModal("frmSELECT", [&](QWidget* w) {
+        whenModal("frmSELWIN", [&](QWidget* w) {
+            listAt = w->frameGeometry().topLeft();
+            const double right = twipGeometry(&m).width() - twipGeometry(w).width();
+            expected = m.frameGeometry().topLeft() +
+                       QPoint(twips::toPixelsX(right), twips::toPixelsY(550));
+            whenModal(kPromptWindowName, [&](QWidget* box) {
+                question = static_cast<QMessageBox*>(box)->text();
+                static_cast<QMessageBox*>(box)->button(QMessageBox::No)->click();
+            });
+            QTest::keyClick(static_cast<frmSELWIN*>(w)->DBList1, Qt::Key_Return);
+        });
+        auto* name = static_cast<frmSELECT*>(w)->txtNAME;
+        QTest::keyClicks(name, "smith");
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    m.runCommand("mnuDELETE");
+    m.activateWindow(); // as the window manager does when the last box goes
+    QVERIFY(QTest::qWaitForWindowActive(&m));
+    QCOMPARE(question, QStringLiteral("Are you sure you want to delete this bowler?"));
+    QCOMPARE(listAt, expected);
+    QTRY_COMPARE(m.status(), QStringLiteral("Use ALT key to access menu bar"));
+    QCOMPARE(ShopFolder::count("SELECT COUNT(*) FROM BPBOWLER"), 2);
 }
 
 void TestMainWindow::activation() {
