@@ -293,46 +293,38 @@ void TestMainWindow::onlyTheFailuresOwnBoxIsNoNewActivation() {
     m.show();
     QVERIFY(QTest::qWaitForWindowActive(&m));
     QCOMPARE(runs, 1);
-    // A message box of the desktop prompter takes the focus and gives it back.
-    QWidget box;
-    box.setObjectName(kPromptWindowName);
-    box.show();
-    box.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&box));
-    box.close();
-    m.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&m));
-    QCOMPARE(runs, 1);
-    // Only the failure's own box is skipped: the next message box that gives
-    // the focus back is an activation like every other (a Delete Bowler
-    // question, say), which now works and puts the status line back.
-    auto boxComesAndGoes = [&] {
-        box.show();
-        box.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&box));
-        box.close();
+    // Another window takes the focus and gives it back, as the window manager
+    // does when a window closes.
+    auto comesAndGoes = [&](QWidget& other) {
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        other.close();
         m.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&m));
     };
+    // The failure's own message box coming back is no new activation.
+    QWidget box;
+    box.setObjectName(kPromptWindowName);
+    comesAndGoes(box);
+    QCOMPARE(runs, 1);
+    // Only that one is skipped: the next message box that gives the focus back
+    // is an activation like every other (a Delete Bowler question, say), which
+    // now works and puts the status line back.
     m.activationQuery = [&](QString&) {
         ++runs;
         return true;
     };
     m.setStatus("Select a bowler from the list");
-    boxComesAndGoes();
+    comesAndGoes(box);
     QCOMPARE(runs, 2);
     QCOMPARE(m.status(), QStringLiteral("Use ALT key to access menu bar"));
-    boxComesAndGoes();
+    comesAndGoes(box);
     QCOMPARE(runs, 3);
     // Any other window coming back to the main window is a real activation.
     QWidget screen;
     screen.setObjectName("frmBOWLER");
-    screen.show();
-    screen.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&screen));
-    screen.close();
-    m.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&m));
+    comesAndGoes(screen);
     QCOMPARE(runs, 4);
 }
 
