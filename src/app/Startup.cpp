@@ -1,12 +1,15 @@
 #include "app/Startup.h"
 
+#include "app/frmABOUT.h"
 #include "app/frmMAIN.h"
 #include "core/AppState.h"
+#include "core/Screens.h"
 #include "core/Settings.h"
 #include "data/Database.h"
 #include "data/frmDAT.h"
 #include "lookup/BowlerCommands.h"
 #include "lookup/frmDIRECT.h"
+#include "screens/cards/frmHAND.h"
 
 #include <QAction>
 
@@ -34,12 +37,25 @@ void attachMainWindow(frmMAIN& m) {
             main.setStatus(QStringLiteral("Use ALT key to access menu bar"));
         });
     }
-    // Select Bowler opens the card screen with the bowler chosen; it stays
-    // unavailable until the card screen is attached.
+    // Select Bowler opens the card screen with the bowler chosen.
+    m.setCommand(QStringLiteral("mnuSELECTBOWLER"), SelectBowlerCommand);
     m.setCommand(QStringLiteral("mnuDELETE"), DeleteBowlerCommand);
     m.setCommand(QStringLiteral("mnuDIRECTORY"), OpenDirectory);
 }
 } // namespace
+
+void RegisterRecordScreens() {
+    Screens::registerScreen(QStringLiteral("frmHAND"),
+                            [] {
+                                auto* card = new frmHAND();
+                                card->setCommand(QStringLiteral("mnuABOUT"), [card] {
+                                    frmABOUT about(card);
+                                    about.exec();
+                                });
+                                return card;
+                            },
+                            {.hidesHub = true});
+}
 
 void LoadCompanySettings() {
     QString folder = config("DATAPATH");
@@ -68,6 +84,7 @@ void StartProgram() {
     LoadCompanySettings();
 
     frmDAT::instance();
+    RegisterRecordScreens();
     frmMAIN& m = mainWindow();
     attachMainWindow(m);
     m.showCompanyMenu(PrepareCompanyMenu());

@@ -9,3 +9,5 @@ void StartProgram();
 QString screenModeFromSettings();
 // Reads the data folder and multi-pro-shop settings into AppState.
 void LoadCompanySettings();
+// Registers the record screens the main window opens by name.
+void RegisterRecordScreens();

@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "core/Prompter.h"
+#include "core/Screens.h"
 #include "data/RecordServices.h"
 #include "lookup/frmSELECT.h"
 
@@ -20,4 +21,14 @@ void DeleteBowlerCommand() {
     AppState.currentBowlerName.clear();
     showMessage(QStringLiteral("Bowler Successfully deleted!"),
                 QStringLiteral("Bowler :") + QString::number(id));
+}
+
+void SelectBowlerCommand() {
+    const int32_t id = SelectBowlerDialog(QStringLiteral("Enter Card - Select Bowler"));
+    QCoreApplication::processEvents();
+    if (id <= 0)
+        return;
+    Screens::open(QStringLiteral("frmHAND"),
+                  {{QStringLiteral("lblCONTROL"), QStringLiteral("C")},
+                   {QStringLiteral("lblBP_HIDNUM"), QString::number(id)}});
 }
