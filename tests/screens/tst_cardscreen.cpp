@@ -114,6 +114,7 @@ private slots:
     void ownDialogsKeepTheEdits();
     void exitMarksTheMainWindow_data();
     void exitMarksTheMainWindow();
+    void nextBowlerGetsAFreshHeader();
     void selectBowlerOpensTheCardScreen();
     void personalInfoAndBack();
     void ballsFromANewCard();
@@ -1165,13 +1166,29 @@ void TestCardScreen::exitMarksTheMainWindow() {
     frmHAND* h = open(1, code);
     QVERIFY(!main.isVisible());
     QCOMPARE(label(h, "lblCONTROL")->text(), afterOpening);
-    h->item("mnuEXIT")->trigger();
+    // Ctrl+X in a text field is Exit, not Cut.
+    QCOMPARE(QApplication::focusWidget(), field(h, "txtBP_HMFLEFT"));
+    key(Qt::Key_X, Qt::ControlModifier);
     QVERIFY(!h->isVisible());
     QVERIFY(main.isVisible());
     activate(&main);
     // "S": the main window asks for the next bowler at once, once.
     QCOMPARE(asked, marker == "S" ? QStringList{"M"} : QStringList{});
     QCOMPARE(main.lblLASTFORM->text(), marker == "S" ? QString("M") : QString("X"));
+}
+
+void TestCardScreen::nextBowlerGetsAFreshHeader() {
+    ScriptedPrompter prompter;
+    QVERIFY(setBowler(1, "BP_CAVERG", "212"));
+    QVERIFY(setBowler(1, "BP_CSTYLE", "Cranker"));
+    QVERIFY(ShopFolder::exec("INSERT INTO BPBOWLER (BP_PIDNUM, BP_PLNAME) VALUES (2, 'DOE')"));
+    frmHAND* h = open(1);
+    QCOMPARE(label(h, "lblBP_CAVERG")->text(), QString("212"));
+    h->item("mnuEXIT")->trigger();
+    h = open(2);
+    QCOMPARE(label(h, "lblBP_CAVERG")->text(), QString());
+    QCOMPARE(label(h, "lblBP_CSTYLE")->text(), QString());
+    QCOMPARE(label(h, "lblNAMETITLE")->text(), QString(" Doe - Right Handed"));
 }
 
 void TestCardScreen::selectBowlerOpensTheCardScreen() {

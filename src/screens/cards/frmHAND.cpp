@@ -1265,6 +1265,13 @@ void frmHAND::activate() {
     if (code == QLatin1String("C") || code == QLatin1String("P")) {
         control->setText(code == QLatin1String("C") ? QStringLiteral("X") : QStringLiteral("Y"));
         m_handedOver = false;
+        // Another bowler: nothing of the last one's header stays, also where
+        // this one has no value.
+        for (const char* name :
+             {"lblBP_CAVERG", "lblBP_CROLL", "lblBP_CSPEED", "lblBP_CWEIGHT", "lblBP_CSTYLE"})
+            label(QString::fromLatin1(name))->clear();
+        m_firstName.clear();
+        m_lastName.clear();
         BuildCardMenu();
         if (!m_cards.isEmpty())
             LoadCard(bowlerId(), m_cards.last());
