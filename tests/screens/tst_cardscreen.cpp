@@ -1073,6 +1073,10 @@ void TestCardScreen::valuesThatDoNotFitAreNotLost() {
     QVERIFY(h->isNewCard());
     QVERIFY(h->entry->changed());
     QCOMPARE(QApplication::focusWidget(), field(h, "txtBP_HMFLEFT"));
+    // Typed at its end, it takes nothing more.
+    field(h, "txtBP_HMFLEFT")->end(false);
+    QTest::keyClicks(field(h, "txtBP_HMFLEFT"), "9");
+    QCOMPARE(field(h, "txtBP_HMFLEFT")->text(), QString("1-15/16"));
 
     // Leaving the card: Save in the question keeps the screen where it is.
     prompter.saveChoices.enqueue("SAVE");
