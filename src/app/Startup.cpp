@@ -7,6 +7,7 @@
 #include "data/frmDAT.h"
 #include "lookup/BowlerCommands.h"
 #include "lookup/frmDIRECT.h"
+#include "utilities/frmHELP.h"
 
 #include <QAction>
 
@@ -38,6 +39,9 @@ void attachMainWindow(frmMAIN& m) {
     // unavailable until the card screen is attached.
     m.setCommand(QStringLiteral("mnuDELETE"), DeleteBowlerCommand);
     m.setCommand(QStringLiteral("mnuDIRECTORY"), OpenDirectory);
+    m.setCommand(QStringLiteral("mnuHELP"),
+                 [] { ShowHelp(QStringLiteral("S"), QStringLiteral("BPMAIN")); });
+    m.setCommand(QStringLiteral("mnuHELPTOPIC"), [] { ShowHelp(QStringLiteral("M"), QString()); });
 }
 } // namespace
 
