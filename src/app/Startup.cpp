@@ -8,6 +8,7 @@
 #include "lookup/BowlerCommands.h"
 #include "lookup/frmDIRECT.h"
 #include "utilities/frmHELP.h"
+#include "utilities/frmSHOP.h"
 
 #include <QAction>
 
@@ -39,6 +40,13 @@ void attachMainWindow(frmMAIN& m) {
     // unavailable until the card screen is attached.
     m.setCommand(QStringLiteral("mnuDELETE"), DeleteBowlerCommand);
     m.setCommand(QStringLiteral("mnuDIRECTORY"), OpenDirectory);
+    m.setCommand(QStringLiteral("mnuPROSHOP"), [] {
+        OpenShopInformation([](const CompanyMenu& menu) {
+            frmMAIN& main = mainWindow();
+            main.showCompanyMenu(menu);
+            main.ShowShopIdentity();
+        });
+    });
     m.setCommand(QStringLiteral("mnuHELP"),
                  [] { ShowHelp(QStringLiteral("S"), QStringLiteral("BPMAIN")); });
     m.setCommand(QStringLiteral("mnuHELPTOPIC"), [] { ShowHelp(QStringLiteral("M"), QString()); });
