@@ -148,8 +148,12 @@ const CompanyMenu& refreshShopInUse() {
     AppState.databasePath = path;
     AppState.currentShopIndex = shop;
     AppState.currentBowlerName.clear();
-    if (SetDataConnections(QStringLiteral("LOAD"), path))
+    if (SetDataConnections(QStringLiteral("LOAD"), path)) {
         LoadShopIdentity();
+    } else {
+        AppState.shopName.clear();
+        AppState.shopOwner.clear();
+    }
     return menu;
 }
 } // namespace

@@ -2,6 +2,7 @@
 #include "app/frmMAIN.h"
 #include "core/AppState.h"
 #include "core/Screens.h"
+#include "core/Twips.h"
 #include "data/Database.h"
 #include "data/frmDAT.h"
 #include "support/TestSupport.h"
@@ -114,6 +115,7 @@ private slots:
     void deliveredHelpCoversEveryScreen_data();
     void deliveredHelpCoversEveryScreen();
     void mainWindowHelpCommands();
+    void look();
 
 private:
     std::unique_ptr<ShopFolder> m_folder;
@@ -385,6 +387,23 @@ void TestHelp::mainWindowHelpCommands() {
     QCOMPARE(firstRow, QStringLiteral("Main Window and Menus"));
     QCOMPARE(m_prompter->shown.size(), 0);
     SetDataConnections(QStringLiteral("UNLOAD"), QString());
+}
+
+void TestHelp::look() {
+    auto help = openHelp("D", QString());
+    QCOMPARE(help->windowTitle(), QStringLiteral("Help"));
+    QCOMPARE(help->palette().color(QPalette::Window), QColor(0, 128, 128));
+    QCOMPARE(twipGeometry(help.get()).size(), QSizeF(8505, 5520 + 200));
+    // The list and the text share one place.
+    QCOMPARE(help->txtHELPTEXT->geometry(), help->lstHELP->geometry());
+    QVERIFY(help->rect().contains(help->lstHELP->geometry()));
+    QVERIFY(help->rect().contains(help->cmdEXIT->geometry()));
+    QVERIFY(help->txtHELPTEXT->isReadOnly());
+    QCOMPARE(help->lstHELP->palette().color(QPalette::Base), QColor(0, 128, 128));
+    QCOMPARE(help->lstHELP->palette().color(QPalette::Text), QColor(Qt::white));
+    QVERIFY(QFontInfo(help->txtHELPTEXT->font()).fixedPitch());
+    QCOMPARE(help->cmdTOPICS->text(), QStringLiteral("&Main Topics"));
+    QCOMPARE(help->cmdEXIT->text(), QStringLiteral("E&xit Help"));
 }
 
 QTEST_MAIN(TestHelp)
