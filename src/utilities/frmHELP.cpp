@@ -12,7 +12,6 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollBar>
 
 namespace {
 const QString kCaption = QStringLiteral("ORB Pro Shop Help ");
@@ -159,14 +158,17 @@ void frmHELP::ShowMainTopics() {
 }
 
 void frmHELP::ShowSubTopics(const QString& programKey) {
-    if (readTopics(QStringLiteral("SELECT * FROM BPHELP WHERE HELPPROG = ? AND HELPCLASS = ?"),
-                   {programKey, QStringLiteral("M")}) &&
-        !m_rows.isEmpty())
+    // An unreadable help database is reported once.
+    const bool readable =
+        readTopics(QStringLiteral("SELECT * FROM BPHELP WHERE HELPPROG = ? AND HELPCLASS = ?"),
+                   {programKey, QStringLiteral("M")});
+    if (readable && !m_rows.isEmpty())
         setWindowTitle(kCaption + m_rows.first().title);
     // Back from a topic's text, the topic it came from stays selected.
     const bool sameList = lblTYPE->text() == QLatin1String("D");
     const int keepRow = sameList ? lstHELP->currentRow() : 0;
-    if (readTopics(QStringLiteral("SELECT * FROM BPHELP WHERE HELPPROG = ? AND HELPCLASS = ? "
+    if (readable &&
+        readTopics(QStringLiteral("SELECT * FROM BPHELP WHERE HELPPROG = ? AND HELPCLASS = ? "
                                   "ORDER BY HELPORDER"),
                    {programKey, QStringLiteral("S")}) &&
         !m_rows.isEmpty())
@@ -185,17 +187,16 @@ void frmHELP::ShowTopicText() {
     // The topic of the screen that listed it first: two screens may use the
     // same title for texts of their own. Titles are matched without their
     // surrounding spaces.
-    bool found = readTopics(QStringLiteral("SELECT * FROM BPHELP WHERE TRIM(HELPTOPIC) = ? AND "
-                                           "HELPPROG = ? AND HELPCLASS = ? ORDER BY HELPORDER"),
-                            {title, item->data(kProgramRole).toString(),
-                             item->data(kClassRole).toString()}) &&
-                 !m_rows.isEmpty();
-    if (!found)
-        found = readTopics(QStringLiteral("SELECT * FROM BPHELP WHERE TRIM(HELPTOPIC) = ? "
-                                          "ORDER BY HELPORDER"),
-                           {title}) &&
-                !m_rows.isEmpty();
-    if (found) {
+    bool readable =
+        readTopics(QStringLiteral("SELECT * FROM BPHELP WHERE TRIM(HELPTOPIC) = ? "
+                                  "AND HELPPROG = ? AND HELPCLASS = ? ORDER BY "
+                                  "HELPORDER"),
+                   {title, item->data(kProgramRole).toString(), item->data(kClassRole).toString()});
+    if (readable && m_rows.isEmpty())
+        readable = readTopics(
+            QStringLiteral("SELECT * FROM BPHELP WHERE TRIM(HELPTOPIC) = ? ORDER BY HELPORDER"),
+            {title});
+    if (readable && !m_rows.isEmpty()) {
         txtHELPTEXT->setPlainText(m_rows.first().detail);
         lstHELP->hide();
         txtHELPTEXT->show();

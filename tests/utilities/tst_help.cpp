@@ -307,6 +307,10 @@ void TestHelp::unreadableHelpIsReported() {
     QCOMPARE(m_prompter->shown.size(), 1);
     QCOMPARE(m_prompter->shown[0].title, QStringLiteral("Error"));
     QVERIFY(m_prompter->shown[0].text.startsWith("The help topics could not be read."));
+    // A screen's help tells it once too.
+    auto screenHelp = openHelp("S", "BPHAND");
+    QCOMPARE(screenHelp->lstHELP->count(), 0);
+    QCOMPARE(m_prompter->shown.size(), 2);
     // Never made by reading it.
     QVERIFY(!QFile::exists(m_folder->file("BPHELP.MDB")));
 }
