@@ -140,8 +140,8 @@ const CompanyMenu& refreshShopInUse() {
     const int16_t shop = AppState.currentShopIndex;
     const QString path = AppState.databasePath;
     const CompanyMenu& menu = SetUpCompanies();
-    const bool onMenu =
-        shop > 0 && shop < menu.entries.size() && !menu.entries[shop].file.isEmpty();
+    const bool onMenu = shop > 0 && shop < menu.entries.size() && menu.entries[shop].visible &&
+                        !menu.entries[shop].file.isEmpty();
     if (AppState.multiShopEnabled != QLatin1String("Y") || onMenu)
         return SwitchShop(shop);
     // A database whose number is not among the configured shops: keep it.
