@@ -2,6 +2,7 @@
 
 #include "app/frmMAIN.h"
 #include "core/AppState.h"
+#include "core/Screens.h"
 #include "core/Settings.h"
 #include "data/Database.h"
 #include "data/frmDAT.h"
@@ -47,6 +48,8 @@ void attachMainWindow(frmMAIN& m) {
             main.ShowShopIdentity();
         });
     });
+    // Help for windows of layers that cannot reach ShowHelp (the report dialog).
+    Screens::registerScreen(QStringLiteral("frmHELP"), [] { return new frmHELP(); });
     m.setCommand(QStringLiteral("mnuHELP"),
                  [] { ShowHelp(QStringLiteral("S"), QStringLiteral("BPMAIN")); });
     m.setCommand(QStringLiteral("mnuHELPTOPIC"), [] { ShowHelp(QStringLiteral("M"), QString()); });

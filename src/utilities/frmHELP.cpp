@@ -90,9 +90,8 @@ frmHELP::frmHELP(QWidget* parent) : QDialog(parent) {
 
 void frmHELP::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (m_activated)
-        return;
-    m_activated = true;
+    // Each opening, not each activation: coming back from a message box
+    // must not read the topics again.
     if (lblTYPE->text() == QLatin1String("M"))
         ShowMainTopics();
     else if (lblTYPE->text() == QLatin1String("S"))

@@ -56,10 +56,11 @@ private:
     void showList();
 
     QList<HelpRow> m_rows;
-    bool m_activated = false;
 };
 
 // Opens the help window modally on the main topics (class "M") or on the
 // sub-topics of a screen (class "S" with the screen's program key); returns
-// when it is closed.
+// when it is closed. Windows of layers below this one open the registered
+// "frmHELP" through the screen registry instead, with the same two values in
+// its hidden labels lblTYPE and lblHELPPROG.
 void ShowHelp(const QString& topicClass, const QString& programKey);

@@ -389,6 +389,18 @@ void TestHelp::mainWindowHelpCommands() {
     m.item("mnuHELPTOPIC")->trigger();
     QCOMPARE(caption, QStringLiteral("ORB Pro Shop Help - Select Help Topic"));
     QCOMPARE(firstRow, QStringLiteral("Main Window and Menus"));
+
+    // Through the screen registry, reading the hidden labels at each opening.
+    for (const char* key : {"BPLABEL", "BPBACKUP"}) {
+        QVERIFY(Screens::open(QStringLiteral("frmHELP"),
+                              {{"lblTYPE", "S"}, {"lblHELPPROG", QString::fromLatin1(key)}}));
+        auto* help = static_cast<frmHELP*>(Screens::existing(QStringLiteral("frmHELP")));
+        QVERIFY(help->isVisible());
+        QVERIFY(help->isModal());
+        QCOMPARE(help->rowProgram(0), QString::fromLatin1(key));
+        QTest::keyClick(help->lstHELP, Qt::Key_Escape);
+        QVERIFY(!help->isVisible());
+    }
     QCOMPARE(m_prompter->shown.size(), 0);
     SetDataConnections(QStringLiteral("UNLOAD"), QString());
 }
