@@ -10,6 +10,8 @@
 #include "lookup/BowlerCommands.h"
 #include "lookup/frmDIRECT.h"
 #include "screens/cards/frmHAND.h"
+#include "utilities/frmHELP.h"
+#include "utilities/frmSHOP.h"
 
 #include <QAction>
 
@@ -41,6 +43,18 @@ void attachMainWindow(frmMAIN& m) {
     m.setCommand(QStringLiteral("mnuSELECTBOWLER"), SelectBowlerCommand);
     m.setCommand(QStringLiteral("mnuDELETE"), DeleteBowlerCommand);
     m.setCommand(QStringLiteral("mnuDIRECTORY"), OpenDirectory);
+    m.setCommand(QStringLiteral("mnuPROSHOP"), [] {
+        OpenShopInformation([](const CompanyMenu& menu) {
+            frmMAIN& main = mainWindow();
+            main.showCompanyMenu(menu);
+            main.ShowShopIdentity();
+        });
+    });
+    // Help for windows of layers that cannot reach ShowHelp (the report dialog).
+    Screens::registerScreen(QStringLiteral("frmHELP"), [] { return new frmHELP(); });
+    m.setCommand(QStringLiteral("mnuHELP"),
+                 [] { ShowHelp(QStringLiteral("S"), QStringLiteral("BPMAIN")); });
+    m.setCommand(QStringLiteral("mnuHELPTOPIC"), [] { ShowHelp(QStringLiteral("M"), QString()); });
 }
 } // namespace
 
@@ -52,6 +66,11 @@ void RegisterRecordScreens() {
                                     frmABOUT about(card);
                                     about.exec();
                                 });
+                                card->setCommand(QStringLiteral("mnuHELP"), [] {
+                                    ShowHelp(QStringLiteral("S"), QStringLiteral("BPHAND"));
+                                });
+                                card->setCommand(QStringLiteral("mnuHELPTOPIC"),
+                                                 [] { ShowHelp(QStringLiteral("M"), QString()); });
                                 return card;
                             },
                             {.hidesHub = true});

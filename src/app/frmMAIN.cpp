@@ -309,7 +309,8 @@ void frmMAIN::showCompanyMenu(const CompanyMenu& menu) {
         QAction* a = mnuCOMP[i];
         a->setVisible(e.visible);
         if (i > 0) {
-            a->setText(e.caption);
+            // A shop name is shown as it is: "&" would otherwise mark an access key.
+            a->setText(QString(e.caption).replace(QLatin1Char('&'), QLatin1String("&&")));
             a->setData(e.file);
         }
         a->setChecked(e.checked);
