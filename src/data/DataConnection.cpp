@@ -545,11 +545,11 @@ bool DataConnection::refresh() {
 // Reads the first (or last) page of the source into the window.
 bool DataConnection::loadEnd(bool last) {
     QList<Row> page;
-    if (!select(QString(), {}, last, kPageRows, 0, &page))
+    if (!select(QString(), {}, last, m_pageRows, 0, &page))
         return false;
     if (last)
         std::reverse(page.begin(), page.end());
-    const bool whole = page.size() < kPageRows;
+    const bool whole = page.size() < m_pageRows;
     m_ready = true;
     m_rows = page;
     m_windowAtStart = !last || whole;
@@ -572,7 +572,7 @@ bool DataConnection::loadEnd(bool last) {
 bool DataConnection::stepBeyondWindow(bool backward) {
     const Row boundary = backward ? m_rows.first() : m_rows.last();
     QList<Row> page;
-    if (!fetchBeyond(boundary, backward, kPageRows, &page)) {
+    if (!fetchBeyond(boundary, backward, m_pageRows, &page)) {
         m_at = backward ? At::Bof : At::Eof;
         return false;
     }
@@ -587,7 +587,7 @@ bool DataConnection::stepBeyondWindow(bool backward) {
         }
         return true;
     }
-    const bool reachedEnd = page.size() < kPageRows;
+    const bool reachedEnd = page.size() < m_pageRows;
     if (backward) {
         std::reverse(page.begin(), page.end());
         page.append(boundary);
@@ -779,9 +779,9 @@ bool DataConnection::moveTo(int row) {
     if (!m_paged)
         return false;
     QList<Row> page;
-    if (!select(QString(), {}, false, kPageRows, row, &page) || page.isEmpty())
+    if (!select(QString(), {}, false, m_pageRows, row, &page) || page.isEmpty())
         return false;
-    m_windowAtEnd = page.size() < kPageRows;
+    m_windowAtEnd = page.size() < m_pageRows;
     m_rows = page;
     m_windowAtStart = row == 0;
     m_windowFirst = row;
@@ -1070,7 +1070,7 @@ bool DataConnection::deleteCurrent() {
         return true;
     if (!m_windowAtEnd && m_paged) {
         QList<Row> page;
-        if (!fetchBeyond(gone, false, kPageRows, &page)) {
+        if (!fetchBeyond(gone, false, m_pageRows, &page)) {
             // Deleted all the same; the next move reads again.
             m_at = At::Eof;
             return true;
@@ -1080,7 +1080,7 @@ bool DataConnection::deleteCurrent() {
                 m_windowFirst += m_cur;
             m_rows = page;
             m_windowAtStart = false;
-            m_windowAtEnd = page.size() < kPageRows;
+            m_windowAtEnd = page.size() < m_pageRows;
             m_cur = 0;
             return true;
         }

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <algorithm>
 #include <functional>
 
 // A named data connection: a database file, a record source (a table name or a
@@ -29,6 +30,9 @@ public:
 
     // Rows read by one query while moving through a paged record set.
     static constexpr int kPageRows = 100;
+    // Tests use small pages to cross many page ends.
+    void setPageRows(int rows) { m_pageRows = std::max(rows, 1); }
+    int pageRows() const { return m_pageRows; }
 
     QString name() const { return m_name; }
     QString databaseName() const { return m_databaseName; }
@@ -163,6 +167,7 @@ private:
     QSqlRecord m_buffer;
     bool m_inTransaction = false;
     int m_busyRetries = 0;
+    int m_pageRows = kPageRows;
 };
 
 // Adds a handle on `file` under `connectionName` (not yet opened), as
