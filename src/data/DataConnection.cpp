@@ -211,6 +211,7 @@ bool DataConnection::isOpen() const {
 
 void DataConnection::close() {
     resetRecordSet();
+    m_statements.clear();
     m_openedFile.clear();
     m_columnsOf.clear();
     m_inTransaction = false; // closing the handle rolls an open transaction back
@@ -352,36 +353,52 @@ bool DataConnection::select(const QString& extraWhere, const QVariantList& extra
     sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
     sql += offset > 0 ? QStringLiteral(" LIMIT ? OFFSET ?") : QStringLiteral(" LIMIT ?");
 
-    QSqlQuery q(QSqlDatabase::database(m_connectionName, false));
-    q.setForwardOnly(true);
-    if (!q.prepare(sql)) {
-        m_error = errorText(q.lastError());
+    QSqlQuery* q = statement(sql);
+    if (!q)
         return false;
-    }
+    int n = 0;
     for (const QVariant& v : m_binds)
-        q.addBindValue(v);
+        q->bindValue(n++, v);
     for (const QVariant& v : extraBinds)
-        q.addBindValue(v);
-    q.addBindValue(limit);
+        q->bindValue(n++, v);
+    q->bindValue(n++, limit);
     if (offset > 0)
-        q.addBindValue(offset);
-    if (!q.exec()) {
-        m_error = errorText(q.lastError());
+        q->bindValue(n++, offset);
+    if (!q->exec()) {
+        m_error = errorText(q->lastError());
+        q->finish();
         return false;
     }
     if (m_template.isEmpty())
-        m_template = q.record();
+        m_template = q->record();
     const int columns = m_template.count();
-    while (q.next()) {
+    while (q->next()) {
         Row row;
         row.reserve(columns);
         for (int i = 0; i < columns; ++i)
-            row.append(q.value(i));
+            row.append(q->value(i));
         out->append(row);
     }
-    // Read to its end above; finishing lets go of the read lock now.
-    q.finish();
+    // Read to its end above; finishing lets go of the read lock now (the
+    // statement stays prepared for the next page).
+    q->finish();
     return true;
+}
+
+QSqlQuery* DataConnection::statement(const QString& sql) {
+    auto it = m_statements.find(sql);
+    if (it != m_statements.end())
+        return it->second.get();
+    // A handful of shapes serve a record set; a new source starts afresh.
+    if (m_statements.size() >= 24)
+        m_statements.clear();
+    auto q = std::make_unique<QSqlQuery>(QSqlDatabase::database(m_connectionName, false));
+    q->setForwardOnly(true);
+    if (!q->prepare(sql)) {
+        m_error = errorText(q->lastError());
+        return nullptr;
+    }
+    return m_statements.emplace(sql, std::move(q)).first->second.get();
 }
 
 // The rows after `boundary` in the order read (before it when `backward`), as
@@ -545,11 +562,12 @@ bool DataConnection::refresh() {
 // Reads the first (or last) page of the source into the window.
 bool DataConnection::loadEnd(bool last) {
     QList<Row> page;
-    if (!select(QString(), {}, last, m_pageRows, 0, &page))
+    const int rows = firstRows();
+    if (!select(QString(), {}, last, rows, 0, &page))
         return false;
     if (last)
         std::reverse(page.begin(), page.end());
-    const bool whole = page.size() < m_pageRows;
+    const bool whole = page.size() < rows;
     m_ready = true;
     m_rows = page;
     m_windowAtStart = !last || whole;
@@ -572,7 +590,12 @@ bool DataConnection::loadEnd(bool last) {
 bool DataConnection::stepBeyondWindow(bool backward) {
     const Row boundary = backward ? m_rows.first() : m_rows.last();
     QList<Row> page;
-    if (!fetchBeyond(boundary, backward, m_pageRows, &page)) {
+    // Each further page is larger, up to a full page: a caller that reads on
+    // is soon served a page per query, one that looks at a row or two is not
+    // made to wait for a hundred.
+    const int rows = std::min(m_stepRows * 4, m_pageRows);
+    m_stepRows = rows;
+    if (!fetchBeyond(boundary, backward, rows, &page)) {
         m_at = backward ? At::Bof : At::Eof;
         return false;
     }
@@ -587,7 +610,7 @@ bool DataConnection::stepBeyondWindow(bool backward) {
         }
         return true;
     }
-    const bool reachedEnd = page.size() < m_pageRows;
+    const bool reachedEnd = page.size() < rows;
     if (backward) {
         std::reverse(page.begin(), page.end());
         page.append(boundary);
@@ -779,9 +802,10 @@ bool DataConnection::moveTo(int row) {
     if (!m_paged)
         return false;
     QList<Row> page;
-    if (!select(QString(), {}, false, m_pageRows, row, &page) || page.isEmpty())
+    const int rows = firstRows();
+    if (!select(QString(), {}, false, rows, row, &page) || page.isEmpty())
         return false;
-    m_windowAtEnd = page.size() < m_pageRows;
+    m_windowAtEnd = page.size() < rows;
     m_rows = page;
     m_windowAtStart = row == 0;
     m_windowFirst = row;
@@ -824,6 +848,7 @@ bool DataConnection::findFirst(const QString& column, const QVariant& value) {
                         : select(name + QStringLiteral(" = ?"), {value}, false, 1, 0, &found);
     if (!ok || found.isEmpty())
         return false;
+    m_stepRows = 1;
     m_rows = found;
     m_windowAtStart = m_windowAtEnd = false;
     m_windowFirst = -1;
@@ -928,6 +953,7 @@ bool DataConnection::readBack(const QVariant& locator) {
     m_binds = binds;
     if (!ok)
         return false;
+    m_stepRows = 1;
     m_rows = rows;
     m_windowAtStart = m_windowAtEnd = false;
     m_windowFirst = -1;
@@ -1070,7 +1096,8 @@ bool DataConnection::deleteCurrent() {
         return true;
     if (!m_windowAtEnd && m_paged) {
         QList<Row> page;
-        if (!fetchBeyond(gone, false, m_pageRows, &page)) {
+        const int rows = firstRows();
+        if (!fetchBeyond(gone, false, rows, &page)) {
             // Deleted all the same; the next move reads again.
             m_at = At::Eof;
             return true;
@@ -1080,7 +1107,7 @@ bool DataConnection::deleteCurrent() {
                 m_windowFirst += m_cur;
             m_rows = page;
             m_windowAtStart = false;
-            m_windowAtEnd = page.size() < m_pageRows;
+            m_windowAtEnd = page.size() < rows;
             m_cur = 0;
             return true;
         }

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
 #include <QStringList>
@@ -10,6 +11,8 @@
 #include <QVariantList>
 #include <algorithm>
 #include <functional>
+#include <memory>
+#include <unordered_map>
 
 // A named data connection: a database file, a record source (a table name or a
 // SELECT) and the current record set with its position. Each connection holds
@@ -28,8 +31,11 @@ public:
     DataConnection(const DataConnection&) = delete;
     DataConnection& operator=(const DataConnection&) = delete;
 
-    // Rows read by one query while moving through a paged record set.
+    // Rows read by one query while moving through a paged record set. The
+    // first query after a jump (refresh, first, last, find) reads only
+    // kFirstRows; the pages after it grow to kPageRows.
     static constexpr int kPageRows = 100;
+    static constexpr int kFirstRows = 4;
     // Tests use small pages to cross many page ends.
     void setPageRows(int rows) { m_pageRows = std::max(rows, 1); }
     int pageRows() const { return m_pageRows; }
@@ -133,6 +139,12 @@ private:
     bool readBack(const QVariant& locator);
     bool writeAtomically(const std::function<bool()>& body);
     bool execOrBusy(const QString& sql, bool* busy);
+    QSqlQuery* statement(const QString& sql);
+    // Rows of the first query after a jump; the pages after it grow again.
+    int firstRows() {
+        m_stepRows = std::min(kFirstRows, m_pageRows);
+        return m_stepRows;
+    }
 
     QString m_name;
     QString m_connectionName;
@@ -168,6 +180,9 @@ private:
     bool m_inTransaction = false;
     int m_busyRetries = 0;
     int m_pageRows = kPageRows;
+    int m_stepRows = kFirstRows;
+    // Statements this record set has prepared, reused page after page.
+    std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_statements;
 };
 
 // Adds a handle on `file` under `connectionName` (not yet opened), as
