@@ -1,5 +1,6 @@
 #include "core/AppState.h"
 #include "data/Database.h"
+#include "data/SourceShape.h"
 #include "data/frmDAT.h"
 #include "support/TestSupport.h"
 
@@ -60,6 +61,8 @@ class TestRecordSet : public QObject {
 private slots:
     void init();
     void cleanup();
+    void sourceShapes_data();
+    void sourceShapes();
     void walksEveryRowOnceEachWay_data();
     void walksEveryRowOnceEachWay();
     void writesNameTheRowByItsKey_data();
@@ -85,6 +88,76 @@ void TestRecordSet::cleanup() {
     SetDataConnections(QStringLiteral("UNLOAD"), QString());
     m_prompter.reset();
     m_folder.reset();
+}
+
+void TestRecordSet::sourceShapes_data() {
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<bool>("oneTable");
+    QTest::addColumn<bool>("pageable");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QStringList>("order"); // "-" in front: descending
+    QTest::newRow("table name") << "BPBOWLER" << true << true << "BPBOWLER"
+                                << "" << QStringList();
+    QTest::newRow("pick list") << QString::fromLatin1(kPickListSource) << true << true << "BPBOWLER"
+                               << "" << QStringList{"BP_PLNAME", "BP_PFNAME"};
+    QTest::newRow("condition and descending order")
+        << "select * from BPHAND where BP_HIDNUM = ? order by BP_HCARD desc" << true << true
+        << "BPHAND"
+        << "BP_HIDNUM = ?" << QStringList{"-BP_HCARD"};
+    QTest::newRow("some columns") << "SELECT BP_PLNAME, BP_PFNAME FROM BPBOWLER" << true << true
+                                  << "BPBOWLER"
+                                  << "" << QStringList();
+    QTest::newRow("words in quotes")
+        << "SELECT * FROM BPBOWLER WHERE BP_PNOTE = 'x ORDER BY y, "
+           "GROUP BY z' ORDER BY BP_PLNAME"
+        << true << true << "BPBOWLER"
+        << "BP_PNOTE = 'x ORDER BY y, GROUP BY z'" << QStringList{"BP_PLNAME"};
+    QTest::newRow("subquery") << "SELECT * FROM BPBOWLER WHERE BP_PIDNUM IN (SELECT BP_HIDNUM "
+                                 "FROM BPHAND GROUP BY 1 ORDER BY 1) ORDER BY BP_PLNAME"
+                              << true << true << "BPBOWLER"
+                              << "BP_PIDNUM IN (SELECT BP_HIDNUM FROM BPHAND GROUP BY 1 ORDER BY 1)"
+                              << QStringList{"BP_PLNAME"};
+    QTest::newRow("ordered by an expression")
+        << "SELECT * FROM BPBOWLER ORDER BY BP_PLNAME || BP_PFNAME" << true << false << "BPBOWLER"
+        << "" << QStringList();
+    QTest::newRow("limited") << "SELECT * FROM BPBOWLER ORDER BY BP_PLNAME LIMIT 5" << true << false
+                             << "BPBOWLER"
+                             << "" << QStringList();
+    const char* notOneTable[] = {
+        "SELECT MAX(BP_PIDNUM) AS MAXID FROM BPBOWLER",
+        "SELECT * FROM BPBOWLER WHERE BP_PIDNUM = 0 GROUP BY BP_PLNAME",
+        "SELECT * FROM BPBOWLER, BPHAND WHERE BP_PIDNUM = BP_HIDNUM",
+        "SELECT * FROM BPBOWLER JOIN BPHAND ON BP_PIDNUM = BP_HIDNUM",
+        "SELECT * FROM BPBOWLER B WHERE B.BP_PIDNUM = 1",
+        "SELECT * FROM BPBOWLER UNION SELECT * FROM BPBOWLER",
+        "SELECT DISTINCT BP_PLNAME FROM BPBOWLER",
+        "SELECT COUNT(*) FROM BPBOWLER",
+        "SELECT * FROM BPBOWLER; DELETE FROM BPBOWLER",
+    };
+    for (const char* sql : notOneTable)
+        QTest::newRow(sql) << sql << false << false << ""
+                           << "" << QStringList();
+}
+
+void TestRecordSet::sourceShapes() {
+    QFETCH(QString, source);
+    QFETCH(bool, oneTable);
+    QFETCH(bool, pageable);
+    QFETCH(QString, table);
+    QFETCH(QString, where);
+    QFETCH(QStringList, order);
+    const SourceShape s = shapeOf(source);
+    QCOMPARE(s.oneTable, oneTable);
+    QCOMPARE(s.pageable, pageable);
+    if (!oneTable)
+        return;
+    QCOMPARE(s.table, table);
+    QCOMPARE(s.where, where);
+    QStringList got;
+    for (const auto& [column, descending] : s.order)
+        got << (descending ? "-" : "") + column;
+    QCOMPARE(got, order);
 }
 
 void TestRecordSet::walksEveryRowOnceEachWay_data() {
