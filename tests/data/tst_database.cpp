@@ -60,6 +60,7 @@ private slots:
     void cleanup();
     void createsEveryTable();
     void completesPartialFileWithoutAlteringIt();
+    void failedCreationLeavesTheFileAsItWas();
     void lowerCaseFileIsOpenedNotRecreated();
     void nonDatabaseFileIsLeftUntouched_data();
     void nonDatabaseFileIsLeftUntouched();
@@ -165,6 +166,21 @@ void TestDatabase::completesPartialFileWithoutAlteringIt() {
     QCOMPARE(p.column("SELECT name FROM pragma_table_info('BPBOWLER')"),
              QStringList({"BP_PIDNUM", "BP_PLNAME"}));
     QCOMPARE(p.column("SELECT BP_PLNAME FROM BPBOWLER"), QStringList({"KEEP"}));
+}
+
+void TestDatabase::failedCreationLeavesTheFileAsItWas() {
+    {
+        Peek p(m_folder->file("BPDATA.MDB"));
+        p.query("CREATE TABLE OTHER (X INTEGER)");
+        // Takes the name the index of the third table needs.
+        p.query("CREATE INDEX BP_HIDNUM ON OTHER (X)");
+    }
+    const QByteArray before = readAllBytes(m_folder->file("BPDATA.MDB"));
+    QVERIFY(!OpenOrCreateDatabase("BPDATA.MDB"));
+    QCOMPARE(m_prompter->titles(), QStringList({"Error"}));
+    QVERIFY(m_prompter->texts()[0].contains("BP_HIDNUM"));
+    // The tables are made together or not at all.
+    QCOMPARE(readAllBytes(m_folder->file("BPDATA.MDB")), before);
 }
 
 namespace {
