@@ -1,13 +1,15 @@
 // A record set over the bowler table, in name order, at 1,000 and at 100,000
 // bowlers: open, first, next, previous, last, find by key, update and delete
 // one row. Each step is set against a plain sqlite3 query in the same run
-// that fetches the next row by key, and the same step at 1,000 bowlers.
-#include "core/AppState.h"
+// that fetches the next row by key (a plain write by key for the writes), and
+// against the same step at 1,000 bowlers. The two files are measured in turn,
+// run after run, so that a busy machine slows both alike.
+#include "data/DataConnection.h"
 #include "data/Database.h"
-#include "data/frmDAT.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
@@ -19,7 +21,7 @@
 #include <vector>
 
 namespace {
-constexpr int kRuns = 21;
+constexpr int kRuns = 31;
 constexpr int kWalk = 500; // rows per timed walk (next, previous)
 
 QString syllables(QRandomGenerator& r, int n) {
@@ -115,22 +117,6 @@ double median(std::vector<double> t) {
     return t[t.size() / 2];
 }
 
-// Median time of `step` in microseconds; `prepare` runs untimed before each.
-double timeUs(const std::function<void()>& prepare, const std::function<void()>& step,
-              int repeat = 1) {
-    std::vector<double> t;
-    for (int i = 0; i < kRuns; ++i) {
-        if (prepare)
-            prepare();
-        QElapsedTimer timer;
-        timer.start();
-        for (int k = 0; k < repeat; ++k)
-            step();
-        t.push_back(timer.nsecsElapsed() / 1e3 / repeat);
-    }
-    return median(t);
-}
-
 long residentKb() {
     QFile f(QStringLiteral("/proc/self/statm"));
     if (!f.open(QIODevice::ReadOnly))
@@ -139,122 +125,147 @@ long residentKb() {
     return fields.size() > 1 ? fields[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : -1;
 }
 
-struct Step {
-    const char* name;
-    double us;
-    double plainUs; // the plain query it is set against
-};
-
-struct Figures {
-    std::vector<Step> steps;
-    double plainNextUs = 0;
-    double plainWriteUs = 0;
-    double plainFirstRowsUs = 0; // first few rows in name order
-    double plainNameRowUs = 0;   // per row, reading on in name order
-    long rssBeforeKb = 0;
-    long rssAfterKb = 0;
-    qsizetype rowsHeld = 0;
-};
-
-Figures run(int bowlers) {
-    Figures f;
-    TempWorkingFolder folder;
-    AppState.databasePath = QStringLiteral("BPDATA.MDB");
-    OpenOrCreateDatabase(AppState.databasePath);
-    const QString file = folder.file(QStringLiteral("BPDATA.MDB"));
-    fill(file, bowlers);
-    SetDataConnections(QStringLiteral("LOAD"), AppState.databasePath);
+// One file with its record set and its plain handle.
+struct Side {
+    explicit Side(int count) : bowlers(count), set(QStringLiteral("bench%1").arg(count)) {}
+    int bowlers;
+    QString file;
+    DataConnection set;
     sqlite3* plain = nullptr;
-    sqlite3_open(file.toUtf8().constData(), &plain);
-    QRandomGenerator r(99);
-    auto someId = [&] { return 1 + r.bounded(bowlers); };
+    QRandomGenerator random{99};
+    int someId() { return 1 + random.bounded(bowlers); }
+    qsizetype mostHeld = 0;
+};
 
-    DataConnection& d = frmDAT::instance().Data2;
-    d.setRecordSource(QString::fromLatin1(kPickListSource));
-    f.rssBeforeKb = residentKb();
-    int id = 1;
-    f.plainNextUs = timeUs(nullptr, [&] {
-        id = plainNext(plain, id);
-        if (id == 0)
-            id = 1;
-    });
-    f.plainWriteUs = timeUs(nullptr, [&] {
-        plainWrite(plain, "UPDATE BPBOWLER SET BP_PNOTE = 'PLAIN' WHERE BP_PIDNUM = ?1", someId());
-    });
-    f.plainFirstRowsUs =
-        timeUs(nullptr, [&] { plainNameOrder(plain, DataConnection::kFirstRows); });
-    f.plainNameRowUs = timeUs(nullptr, [&] { plainNameOrder(plain, kWalk); }) / kWalk;
-    const double read = f.plainNextUs;
-    const double write = f.plainWriteUs;
-    auto middle = [&] { d.findFirst(QStringLiteral("BP_PIDNUM"), someId()); };
+using Action = std::function<void(Side&)>;
 
-    f.steps.push_back({"open (refresh)", timeUs(nullptr, [&] { d.refresh(); }), read});
-    f.steps.push_back({"first", timeUs(middle, [&] { d.moveFirst(); }), read});
-    auto held = [&] { f.rowsHeld = std::max(f.rowsHeld, d.rowsHeld()); };
-    f.steps.push_back({"next (per row, 500 rows)",
-                       timeUs([&] { d.moveFirst(); },
-                              [&] {
-                                  d.moveNext();
-                                  held();
-                              },
-                              kWalk),
-                       read});
-    f.steps.push_back({"previous (per row, 500 rows)",
-                       timeUs([&] { d.moveLast(); },
-                              [&] {
-                                  d.movePrevious();
-                                  held();
-                              },
-                              kWalk),
-                       read});
-    f.steps.push_back({"last", timeUs(middle, [&] { d.moveLast(); }), read});
-    f.steps.push_back({"find by key", timeUs(nullptr, middle), read});
-    int serial = 0;
-    auto editOne = [&] {
-        middle();
-        d.edit();
-        d.setValue(QStringLiteral("BP_PNOTE"), QString::number(++serial));
-    };
-    f.steps.push_back({"update one row", timeUs(editOne, [&] { d.update(); }), write});
-    f.steps.push_back({"delete one row", timeUs(middle, [&] { d.deleteCurrent(); }), write});
-    f.rssAfterKb = residentKb();
-    sqlite3_close(plain);
-    SetDataConnections(QStringLiteral("UNLOAD"), QString());
-    for (DataConnection* c : frmDAT::instance().connections())
-        c->close();
-    return f;
+// Median microseconds of `step` (per call, `repeat` calls) on each side, the
+// sides taking turns; `prepare` runs untimed before each run.
+std::pair<double, double> measure(Side& a, Side& b, const Action& prepare, const Action& step,
+                                  int repeat = 1) {
+    std::vector<double> ta, tb;
+    for (int i = 0; i < kRuns; ++i) {
+        for (Side* side : {&a, &b}) {
+            if (prepare)
+                prepare(*side);
+            QElapsedTimer timer;
+            timer.start();
+            for (int k = 0; k < repeat; ++k)
+                step(*side);
+            (side == &a ? ta : tb).push_back(timer.nsecsElapsed() / 1e3 / repeat);
+        }
+    }
+    return {median(ta), median(tb)};
 }
 } // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    ScriptedPrompter prompter; // no help file here; its notice is answered
-    const Figures small = run(1000);
-    const Figures large = run(100000);
-    std::printf("record set \"%s\", median of %d runs, page of %d rows\n", kPickListSource, kRuns,
-                DataConnection::kPageRows);
+    ScriptedPrompter prompter;
+    TempWorkingFolder folder;
+    Side small(1000);
+    Side large(100000);
+    for (Side* side : {&small, &large}) {
+        side->file = folder.file(QStringLiteral("BPDATA%1.MDB").arg(side->bowlers));
+        OpenOrCreateDatabase(side->file);
+        fill(side->file, side->bowlers);
+        sqlite3_open(side->file.toUtf8().constData(), &side->plain);
+        side->set.setDatabaseName(side->file);
+        side->set.setRecordSource(QString::fromLatin1(kPickListSource));
+    }
+    const long rssBefore = residentKb();
+
+    // Baselines.
+    int lastId[2] = {1, 1};
+    const auto plainNextUs = measure(small, large, nullptr, [&](Side& s) {
+        int& id = lastId[&s == &large];
+        id = plainNext(s.plain, id);
+        if (id == 0)
+            id = 1;
+    });
+    const auto plainWriteUs = measure(small, large, nullptr, [](Side& s) {
+        plainWrite(s.plain, "UPDATE BPBOWLER SET BP_PNOTE = 'PLAIN' WHERE BP_PIDNUM = ?1",
+                   s.someId());
+    });
+    const auto plainFirstUs = measure(small, large, nullptr, [](Side& s) {
+        plainNameOrder(s.plain, DataConnection::kFirstRows);
+    });
+    const auto plainWalkUs =
+        measure(small, large, nullptr, [](Side& s) { plainNameOrder(s.plain, kWalk); });
+
+    const Action middle = [](Side& s) { s.set.findFirst(QStringLiteral("BP_PIDNUM"), s.someId()); };
+    const Action held = [](Side& s) { s.mostHeld = std::max(s.mostHeld, s.set.rowsHeld()); };
+    struct Row {
+        const char* name;
+        std::pair<double, double> us;
+        std::pair<double, double> plain;
+    };
+    std::vector<Row> rows;
+    rows.push_back({"open (refresh)",
+                    measure(small, large, nullptr, [](Side& s) { s.set.refresh(); }), plainNextUs});
+    rows.push_back(
+        {"first", measure(small, large, middle, [](Side& s) { s.set.moveFirst(); }), plainNextUs});
+    rows.push_back({"next (per row, 500 rows)",
+                    measure(
+                        small, large, [](Side& s) { s.set.moveFirst(); },
+                        [&](Side& s) {
+                            s.set.moveNext();
+                            held(s);
+                        },
+                        kWalk),
+                    plainNextUs});
+    rows.push_back({"previous (per row, 500 rows)",
+                    measure(
+                        small, large, [](Side& s) { s.set.moveLast(); },
+                        [&](Side& s) {
+                            s.set.movePrevious();
+                            held(s);
+                        },
+                        kWalk),
+                    plainNextUs});
+    rows.push_back(
+        {"last", measure(small, large, middle, [](Side& s) { s.set.moveLast(); }), plainNextUs});
+    rows.push_back({"find by key", measure(small, large, nullptr, middle), plainNextUs});
+    int serial = 0;
+    const Action editOne = [&](Side& s) {
+        middle(s);
+        s.set.edit();
+        s.set.setValue(QStringLiteral("BP_PNOTE"), QString::number(++serial));
+    };
+    rows.push_back({"update one row",
+                    measure(small, large, editOne, [](Side& s) { s.set.update(); }), plainWriteUs});
+    rows.push_back({"delete one row",
+                    measure(small, large, middle, [](Side& s) { s.set.deleteCurrent(); }),
+                    plainWriteUs});
+    const long rssAfter = residentKb();
+
+    std::printf("record set \"%s\", median of %d runs, first read %d rows, pages up to %d\n",
+                kPickListSource, kRuns, DataConnection::kFirstRows, DataConnection::kPageRows);
     std::printf("plain sqlite3, next row by key: %.1f us at 1,000, %.1f us at 100,000\n",
-                small.plainNextUs, large.plainNextUs);
+                plainNextUs.first, plainNextUs.second);
     std::printf("plain sqlite3, one row written by key in its own transaction (for the writes): "
                 "%.1f us at 1,000, %.1f us at 100,000\n",
-                small.plainWriteUs, large.plainWriteUs);
+                plainWriteUs.first, plainWriteUs.second);
     std::printf("\n%-32s %12s %12s %10s %10s\n", "step", "1,000 (us)", "100,000 (us)", "100k/1k",
                 "100k/plain");
-    for (size_t i = 0; i < small.steps.size(); ++i)
-        std::printf("%-32s %12.1f %12.1f %10.2f %10.2f\n", small.steps[i].name, small.steps[i].us,
-                    large.steps[i].us, large.steps[i].us / small.steps[i].us,
-                    large.steps[i].us / large.steps[i].plainUs);
-    std::printf("\nthe engine alone, same rows in name order (plain sqlite3):\n");
+    for (const Row& r : rows)
+        std::printf("%-32s %12.1f %12.1f %10.2f %10.2f\n", r.name, r.us.first, r.us.second,
+                    r.us.second / r.us.first, r.us.second / r.plain.second);
+    std::printf("\nthe engine alone, the same rows in name order (plain sqlite3):\n");
     std::printf("  first %d rows: %.1f us at 1,000, %.1f us at 100,000 (%.2f)\n",
-                DataConnection::kFirstRows, small.plainFirstRowsUs, large.plainFirstRowsUs,
-                large.plainFirstRowsUs / small.plainFirstRowsUs);
+                DataConnection::kFirstRows, plainFirstUs.first, plainFirstUs.second,
+                plainFirstUs.second / plainFirstUs.first);
     std::printf("  per row over %d rows: %.2f us at 1,000, %.2f us at 100,000 (%.2f)\n", kWalk,
-                small.plainNameRowUs, large.plainNameRowUs,
-                large.plainNameRowUs / small.plainNameRowUs);
-    std::printf("\nresident memory: 1,000: %ld -> %ld kB; 100,000: %ld -> %ld kB\n",
-                small.rssBeforeKb, small.rssAfterKb, large.rssBeforeKb, large.rssAfterKb);
-    std::printf("most rows held by the record set while walking: %lld (1,000), %lld (100,000)\n",
-                static_cast<long long>(small.rowsHeld), static_cast<long long>(large.rowsHeld));
+                plainWalkUs.first / kWalk, plainWalkUs.second / kWalk,
+                plainWalkUs.second / plainWalkUs.first);
+    std::printf("\nresident memory of the process: %ld kB before the steps, %ld kB after\n",
+                rssBefore, rssAfter);
+    std::printf("most rows a record set held while walking: %lld (1,000), %lld (100,000)\n",
+                static_cast<long long>(small.mostHeld), static_cast<long long>(large.mostHeld));
+    for (Side* side : {&small, &large}) {
+        side->set.close();
+        sqlite3_close(side->plain);
+    }
     return 0;
 }
