@@ -83,8 +83,10 @@ bool DataConnection::openIfNeeded() {
         m_error = QStringLiteral("The file %1 could not be found.").arg(m_databaseName);
         return false;
     }
+    // While another station's write is under way the header may not match
+    // the file's length yet; the engine's own locking then decides.
     const QString problem = SqlDialect::fileProblem(file);
-    if (!problem.isEmpty()) {
+    if (!problem.isEmpty() && !SqlDialect::writeInProgressBeside(file)) {
         m_error = QStringLiteral("%1: %2").arg(m_databaseName, problem);
         return false;
     }
