@@ -18,12 +18,13 @@
 // SELECT) and the current record set with its position. Each connection holds
 // its own database handle; close() lets go of the file.
 //
-// A source that reads one table with plain columns is read a page at a time
-// in its ORDER BY order (then the table's key columns, then the engine's row
-// locator, so every row has one place); its rows are named by the table's
-// key columns. Any other source (joins, groups, unions, aggregates) is read
-// whole and cannot be written through. No statement stays open between calls,
-// so a record set never keeps another program from writing.
+// A source that reads one table's plain columns, in the order of plain
+// columns or in no order, is read a page at a time in that order (then the
+// table's key columns, then the engine's row locator, so every row has one
+// place). Rows of one table are named by its key columns for writing back.
+// Any other source is read whole; joins, groups, unions and aggregates cannot
+// be written through. No statement stays open between calls, so a record set
+// never keeps another program from writing.
 class DataConnection {
 public:
     explicit DataConnection(const QString& name);

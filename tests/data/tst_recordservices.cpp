@@ -6,6 +6,7 @@
 
 #include "data/SqlDialect.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -239,8 +240,12 @@ void TestRecordServices::insertWaitsOutALongWriteElsewhere() {
     DataConnection& d = frmDAT::instance().Data1;
     const int retriesBefore = d.busyRetries();
     QString error;
+    QElapsedTimer waited;
+    waited.start();
     const int32_t id =
         InsertWithNextId(QStringLiteral("BPBOWLER"), QStringLiteral("BP_PIDNUM"), nullptr, &error);
+    qInfo("inserted after %lld ms, %d retries", static_cast<long long>(waited.elapsed()),
+          d.busyRetries() - retriesBefore);
     other.join();
     QCOMPARE(error, QString());
     QCOMPARE(id, 2); // numbered after the other station's bowler
