@@ -5,12 +5,14 @@
 #include "core/StatusLine.h"
 #include "core/ValueHelpers.h"
 #include "data/Schema.h"
+#include "data/SqlDialect.h"
 #include "data/frmDAT.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlQuery>
 
 namespace {
 void reportInvalidPath() {
@@ -28,60 +30,134 @@ bool folderExists(const QString& path) {
     return folder.isEmpty() || QFileInfo(folder).isDir();
 }
 
+enum class Opened { Yes, Busy, Failed };
+
 // Opens (or with create, makes) the file and completes its schema.
-bool openAndEnsure(const QString& file, bool create, QString* error) {
+Opened openAndEnsure(const QString& file, bool create, QString* error) {
     const QString connection = QStringLiteral("orb_open");
-    bool ok = false;
+    Opened outcome = Opened::Failed;
     {
-        QSqlDatabase db = addSqliteDatabase(connection, file, create);
-        if (!db.open())
+        QSqlDatabase db = SqlDialect::addDatabase(connection, file, create);
+        bool busy = false;
+        if (!db.open()) {
             *error = db.lastError().text();
-        else
-            ok = EnsureSchema(db, error);
+            busy = SqlDialect::isBusy(db.lastError());
+        } else if (EnsureSchema(db, error, &busy)) {
+            outcome = Opened::Yes;
+        }
+        if (outcome != Opened::Yes && busy)
+            outcome = Opened::Busy;
         db.close();
     }
     QSqlDatabase::removeDatabase(connection);
-    return ok;
+    return outcome;
+}
+
+// Reads the file's catalogue without writing to it: tells a file another
+// station is writing (locked) from one that is readable.
+Opened probe(const QString& file, QString* error) {
+    const QString connection = QStringLiteral("orb_probe");
+    Opened outcome = Opened::Failed;
+    {
+        QSqlDatabase db = SqlDialect::addDatabase(connection, file, false);
+        QSqlError e;
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(SqlDialect::tableNamesSql()))
+                outcome = Opened::Yes;
+            else
+                e = q.lastError();
+        } else {
+            e = db.lastError();
+        }
+        if (outcome != Opened::Yes) {
+            *error = e.text();
+            if (SqlDialect::isBusy(e))
+                outcome = Opened::Busy;
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return outcome;
+}
+
+// A file another station is writing is not a damaged file: ask to try again.
+bool retryInUse(const QString& path) {
+    return askYesNo(QStringLiteral("The database ") + path +
+                        QStringLiteral(" is in use by another station.  Try again?"),
+                    QStringLiteral("Msg"));
+}
+
+// Opens an existing file and completes its schema; a file that looks short
+// while another station's write is under way is asked about again, not
+// reported as damaged.
+Opened openExisting(const QString& file, QString* problem) {
+    *problem = SqlDialect::fileProblem(file);
+    if (!problem->isEmpty()) {
+        if (!SqlDialect::writeInProgressBeside(file))
+            return Opened::Failed;
+        QString error;
+        const Opened read = probe(file, &error);
+        if (read != Opened::Yes)
+            return read == Opened::Busy ? Opened::Busy : Opened::Failed;
+        // Readable again: the engine finished (or undid) the write.
+        *problem = SqlDialect::fileProblem(file);
+        if (!problem->isEmpty())
+            return Opened::Failed;
+    }
+    return openAndEnsure(file, false, problem);
 }
 } // namespace
 
 bool OpenOrCreateDatabase(const QString& path) {
     const QString name = FileNamePart(path);
     const QString folder = folderOf(path);
-    const QString found = folderExists(path) ? findEntryNoCase(folder, name) : QString();
-    QString error;
-    if (!found.isEmpty()) {
-        const QString file = folder + found;
-        setStatusText(QStringLiteral("Open Database.... ") + path);
-        if (!QFileInfo(file).isFile()) {
-            showMessage(QStringLiteral("%1 is not a database file.  Please check the data file "
-                                       "path!")
-                            .arg(file),
-                        QStringLiteral("Error"), PromptIcon::Critical);
-            return false;
-        }
-        const QString problem = databaseFileProblem(file);
-        if (!problem.isEmpty() || !openAndEnsure(file, false, &error)) {
+    for (;;) {
+        const QString found = folderExists(path) ? findEntryNoCase(folder, name) : QString();
+        QString error;
+        if (!found.isEmpty()) {
+            const QString file = folder + found;
+            setStatusText(QStringLiteral("Open Database.... ") + path);
+            if (!QFileInfo(file).isFile()) {
+                showMessage(QStringLiteral("%1 is not a database file.  Please check the data "
+                                           "file path!")
+                                .arg(file),
+                            QStringLiteral("Error"), PromptIcon::Critical);
+                return false;
+            }
+            const Opened opened = openExisting(file, &error);
+            if (opened == Opened::Yes)
+                return true;
+            if (opened == Opened::Busy) {
+                if (retryInUse(path))
+                    continue;
+                return false;
+            }
             // Never recreate or repair it: the file stays exactly as it is.
             showMessage(QStringLiteral("%1 cannot be opened as an ORB Pro Shop database.  %2  The "
                                        "file has been left as it is.")
-                            .arg(file, problem.isEmpty() ? error : problem),
+                            .arg(file, error),
                         QStringLiteral("Error"), PromptIcon::Critical);
             return false;
         }
-        return true;
-    }
-    setStatusText(QStringLiteral("Creating Database.... ") + path);
-    if (!folderExists(path) || name.isEmpty()) {
-        reportInvalidPath();
-        return false;
-    }
-    if (!openAndEnsure(path, true, &error)) {
+        setStatusText(QStringLiteral("Creating Database.... ") + path);
+        if (!folderExists(path) || name.isEmpty()) {
+            reportInvalidPath();
+            return false;
+        }
+        const Opened made = openAndEnsure(path, true, &error);
+        if (made == Opened::Yes)
+            return true;
+        if (made == Opened::Busy) {
+            // Another station made the file at the same moment: open theirs.
+            if (retryInUse(path))
+                continue;
+            return false;
+        }
         showMessage(QStringLiteral("%1 could not be created.  %2").arg(path, error),
                     QStringLiteral("Error"), PromptIcon::Critical);
         return false;
     }
-    return true;
 }
 
 bool SetDataConnections(const QString& mode, const QString& path) {

@@ -1,6 +1,7 @@
 #include "data/Schema.h"
 
 #include "core/Clock.h"
+#include "data/SqlDialect.h"
 
 #include <QDate>
 #include <QSqlError>
@@ -31,7 +32,8 @@ QList<TableDescriptor> buildTables() {
           T("BP_BPIND", 7),     T("BP_BPINL", 7),   T("BP_BSERNUM", 15), T("BP_BHAND", 1),
           I("BP_BCARDNO"),      T("BP_BNOTES", 50), T("BP_BUSED", 1),    T("BP_BPLTH", 1),
           T("BP_BPLMF", 1),     T("BP_BPLRF", 1),   T("BP_BPLWH", 1),    T("BP_BPLIF", 1),
-          T("BP_BPLPF", 1),     T("BP_BPLRS", 1),   T("BP_BPLDB", 1),    T("BP_BMANUF", 30)}},
+          T("BP_BPLPF", 1),     T("BP_BPLRS", 1),   T("BP_BPLDB", 1),    T("BP_BMANUF", 30)},
+         {"BP_BIDNUM", "BP_BBALL"}},
         {"BPBOWLER",
          {L("BP_PIDNUM", true),
           T("BP_PLNAME", 20, true),
@@ -55,7 +57,8 @@ QList<TableDescriptor> buildTables() {
           T("BP_CGRIPTY", 10),
           T("BP_CWEIGHT", 2),
           T("BP_CHAND", 1),
-          D("BP_PDATE")}},
+          D("BP_PDATE")},
+         {"BP_PIDNUM"}},
         {"BPHAND",
          {L("BP_HIDNUM", true), I("BP_HCARD"),      T("BP_HGRIP", 1),   T("BP_HGRIPN", 12),
           T("BP_HINSERT", 1),   T("BP_HBRIDGE", 5), T("BP_HOFFSET", 7), T("BP_HCLT", 7),
@@ -71,12 +74,19 @@ QList<TableDescriptor> buildTables() {
           T("BP_HPNKYFH", 7),   T("BP_HPNKYTH", 7), T("BP_HNOTHMB", 1), D("BP_HDATE"),
           T("BP_HBEVEL", 1),    T("BP_HNOTE", 50),  T("BP_HFOVAL", 1),  T("BP_HMFCT", 5),
           T("BP_HMFEM", 5),     T("BP_HRFCT", 5),   T("BP_HRFEM", 5),   T("BP_HSLUG", 1),
-          T("BP_HFGRIP", 1)}},
+          T("BP_HFGRIP", 1)},
+         {"BP_HIDNUM", "BP_HCARD"}},
         {"BPSHOP",
          {T("BP_SIDNUM", 16), T("BP_SNAME", 30), T("BP_SOWNER", 30), T("BP_SADDR1", 30),
           T("BP_SADDR2", 30), T("BP_SCITY", 25), T("BP_SSTATE", 2), T("BP_SZCODE", 10, true),
-          T("BP_STNUM", 20), T("BP_SFAXN", 20), D("BP_SDATE")}},
-        {"BPPASS", {T("USERID", 7, true), T("USERNAME", 25), T("PASSWORD", 7), T("SETTINGS", 25)}},
+          T("BP_STNUM", 20), T("BP_SFAXN", 20), D("BP_SDATE")},
+         // At most one row, and no column the program writes tells rows
+         // apart (BP_SIDNUM is never written): its row is named by the
+         // engine's row locator.
+         {}},
+        {"BPPASS",
+         {T("USERID", 7, true), T("USERNAME", 25), T("PASSWORD", 7), T("SETTINGS", 25)},
+         {"USERID"}},
     };
 }
 
@@ -91,7 +101,14 @@ QString columnDefinition(const ColumnDescriptor& c, const QString& creationDay) 
     case ColumnType::Text:
         break;
     }
-    return c.name + QStringLiteral(" VARCHAR(%1) COLLATE NOCASE").arg(c.size);
+    return c.name + QLatin1Char(' ') + SqlDialect::textColumnType(c.size);
+}
+
+// The help database is supplied with the program, not created by it; its
+// topics are looked up by title.
+const QStringList& helpTableKey() {
+    static const QStringList key{QStringLiteral("HELPTOPIC")};
+    return key;
 }
 } // namespace
 
@@ -114,47 +131,84 @@ const TableDescriptor* tableDescriptor(const QString& name) {
     return nullptr;
 }
 
-bool EnsureSchema(QSqlDatabase& db, QString* error) {
+QStringList tableKey(const QString& table) {
+    if (table.compare(QLatin1String("BPHELP"), Qt::CaseInsensitive) == 0)
+        return helpTableKey();
+    const TableDescriptor* t = tableDescriptor(table);
+    return t ? t->key : QStringList();
+}
+
+namespace {
+bool tableNames(QSqlDatabase& db, QStringList* names, QSqlError* failure) {
     QSqlQuery q(db);
-    QStringList existing;
-    if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"))) {
-        if (error)
-            *error = q.lastError().text();
+    if (!q.exec(SqlDialect::tableNamesSql())) {
+        *failure = q.lastError();
         return false;
     }
+    names->clear();
     while (q.next())
-        existing << q.value(0).toString();
+        *names << q.value(0).toString();
+    return true;
+}
 
+// The tables of the schema that `existing` lacks. The engine treats table
+// names without regard to letter case, so a table of that name in any case is
+// the table and stays as it is.
+QList<const TableDescriptor*> missingTables(const QStringList& existing) {
+    QList<const TableDescriptor*> out;
+    for (const TableDescriptor& t : schemaTables())
+        if (!existing.contains(t.name, Qt::CaseInsensitive))
+            out << &t;
+    return out;
+}
+} // namespace
+
+bool EnsureSchema(QSqlDatabase& db, QString* error, bool* busy) {
+    QSqlError failure;
+    auto fail = [&](const QSqlError& e) {
+        if (error)
+            *error = e.text();
+        if (busy)
+            *busy = SqlDialect::isBusy(e);
+        return false;
+    };
+    QStringList existing;
+    // Most opens find every table: they take no write lock at all.
+    if (!tableNames(db, &existing, &failure))
+        return fail(failure);
+    if (missingTables(existing).isEmpty())
+        return true;
+
+    QSqlQuery q(db);
+    if (!q.exec(SqlDialect::beginWriteSql()))
+        return fail(q.lastError());
+    auto rollBack = [&](const QSqlError& e) {
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        return fail(e);
+    };
+    // Read again under the lock: another station may have just made them.
+    if (!tableNames(db, &existing, &failure))
+        return rollBack(failure);
     const QString creationDay = Clock::current().today().toString(Qt::ISODate);
     // Identifiers below come from the fixed descriptors, never from outside.
-    for (const TableDescriptor& t : schemaTables()) {
-        // The engine treats table names without regard to letter case, so a
-        // table of that name in any case is the table and stays as it is.
-        if (existing.contains(t.name, Qt::CaseInsensitive))
-            continue;
-        QStringList statements;
+    // Every table goes in one transaction: a new file costs one set of disk
+    // syncs, and a failure leaves no half-made table behind.
+    for (const TableDescriptor* t : missingTables(existing)) {
         QStringList defs;
-        for (const ColumnDescriptor& c : t.columns) {
+        QStringList indexes;
+        for (const ColumnDescriptor& c : t->columns) {
             defs << columnDefinition(c, creationDay);
             if (c.indexed)
-                statements << QStringLiteral("CREATE INDEX %1 ON %2 (%1)").arg(c.name, t.name);
+                indexes << QStringLiteral("CREATE INDEX %1 ON %2 (%1)").arg(c.name, t->name);
         }
-        statements.prepend(QStringLiteral("CREATE TABLE %1 (%2)").arg(t.name, defs.join(", ")));
-        db.transaction();
-        for (const QString& sql : statements) {
-            if (!q.exec(sql)) {
-                if (error)
-                    *error = q.lastError().text();
-                db.rollback();
-                return false;
-            }
-        }
-        if (!db.commit()) {
-            if (error)
-                *error = db.lastError().text();
-            return false;
-        }
+        if (!q.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(t->name, defs.join(", "))))
+            return rollBack(q.lastError());
+        for (const QString& sql : indexes)
+            if (!q.exec(sql))
+                return rollBack(q.lastError());
     }
+    if (!q.exec(QStringLiteral("COMMIT")))
+        return rollBack(q.lastError());
     return true;
 }
 

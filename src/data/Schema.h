@@ -3,6 +3,7 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 // Column types of the main database.
@@ -18,16 +19,25 @@ struct ColumnDescriptor {
 struct TableDescriptor {
     QString name;
     QList<ColumnDescriptor> columns;
+    // The columns whose values name one row, in order. Nothing in the file
+    // enforces them (no index is unique); the program's own operations keep
+    // them unique. Empty for a table whose rows have no such name.
+    QStringList key;
     const ColumnDescriptor* column(const QString& name) const; // case-insensitive
 };
 
 // The five tables, in the order they are created.
 const QList<TableDescriptor>& schemaTables();
 const TableDescriptor* tableDescriptor(const QString& name); // case-insensitive
+// The key columns of `table` (one of the five or the help table), as spelled
+// in the file; empty when the table has none.
+QStringList tableKey(const QString& table);
 
-// Creates every missing table (with its indexes) and leaves existing ones as
-// they are. Returns false with the reason when the database refused.
-bool EnsureSchema(QSqlDatabase& db, QString* error = nullptr);
+// Creates every missing table (with its indexes) in one write transaction and
+// leaves existing ones as they are. Returns false with the reason when the
+// database refused (nothing is created then); `busy` tells whether another
+// connection's lock was the reason.
+bool EnsureSchema(QSqlDatabase& db, QString* error = nullptr, bool* busy = nullptr);
 
 // Checks a value against its column before it is written: empty when it fits,
 // otherwise a message naming the column. Nulls and empty text always fit.

@@ -10,9 +10,11 @@
 #include <QLabel>
 #include <QMenu>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 // Reads a database file with a connection of its own.
@@ -58,9 +60,12 @@ private slots:
     void cleanup();
     void createsEveryTable();
     void completesPartialFileWithoutAlteringIt();
+    void failedCreationLeavesTheFileAsItWas();
     void lowerCaseFileIsOpenedNotRecreated();
     void nonDatabaseFileIsLeftUntouched_data();
     void nonDatabaseFileIsLeftUntouched();
+    void fileInUseIsAskedAboutNotCalledDamaged_data();
+    void fileInUseIsAskedAboutNotCalledDamaged();
     void invalidFolderGivesMessage();
     void loadAndUnload();
     void missingHelpDoesNotStopTheData();
@@ -163,6 +168,34 @@ void TestDatabase::completesPartialFileWithoutAlteringIt() {
     QCOMPARE(p.column("SELECT BP_PLNAME FROM BPBOWLER"), QStringList({"KEEP"}));
 }
 
+void TestDatabase::failedCreationLeavesTheFileAsItWas() {
+    {
+        Peek p(m_folder->file("BPDATA.MDB"));
+        p.query("CREATE TABLE OTHER (X INTEGER)");
+        // Takes the name the index of the third table needs.
+        p.query("CREATE INDEX BP_HIDNUM ON OTHER (X)");
+    }
+    const QByteArray before = readAllBytes(m_folder->file("BPDATA.MDB"));
+    QVERIFY(!OpenOrCreateDatabase("BPDATA.MDB"));
+    QCOMPARE(m_prompter->titles(), QStringList({"Error"}));
+    QVERIFY(m_prompter->texts()[0].contains("BP_HIDNUM"));
+    // The tables are made together or not at all.
+    QCOMPARE(readAllBytes(m_folder->file("BPDATA.MDB")), before);
+}
+
+namespace {
+// Answers from its queue, and lets waiting events run meanwhile, as a real
+// message box does while the user reads it.
+class EventLoopPrompter : public ScriptedPrompter {
+public:
+    PromptAnswer ask(const QString& text, const QString& title, PromptButtons buttons,
+                     PromptIcon icon) override {
+        QTest::qWait(20);
+        return ScriptedPrompter::ask(text, title, buttons, icon);
+    }
+};
+} // namespace
+
 void TestDatabase::lowerCaseFileIsOpenedNotRecreated() {
     {
         Peek p(m_folder->file("bpdata.mdb"));
@@ -202,6 +235,82 @@ void TestDatabase::nonDatabaseFileIsLeftUntouched() {
     QVERIFY(m_prompter->shown[0].text.contains("BPDATA.MDB"));
     QVERIFY(!SetDataConnections("LOAD", "BPDATA.MDB"));
     QCOMPARE(readAllBytes(file), content);
+}
+
+void TestDatabase::fileInUseIsAskedAboutNotCalledDamaged_data() {
+    QTest::addColumn<QString>("file"); // complete, lacks tables, truncated
+    QTest::addColumn<QString>("lock");
+    QTest::addColumn<bool>("tryAgain");
+    QTest::addColumn<bool>("opened");
+    QTest::addColumn<bool>("damaged"); // told so after trying again
+    QTest::newRow("being written, tried again after it ends")
+        << "complete"
+        << "BEGIN EXCLUSIVE" << true << true << false;
+    QTest::newRow("being written, not tried again") << "complete"
+                                                    << "BEGIN EXCLUSIVE" << false << false << false;
+    QTest::newRow("tables to make while another station writes")
+        << "lacks tables"
+        << "BEGIN IMMEDIATE" << true << true << false;
+    QTest::newRow("looks short with a write under way")
+        << "truncated"
+        << "BEGIN EXCLUSIVE" << false << false << false;
+    QTest::newRow("still short once the write is over")
+        << "truncated"
+        << "BEGIN EXCLUSIVE" << true << false << true;
+}
+
+void TestDatabase::fileInUseIsAskedAboutNotCalledDamaged() {
+    QFETCH(QString, file);
+    QFETCH(QString, lock);
+    QFETCH(bool, tryAgain);
+    QFETCH(bool, opened);
+    QFETCH(bool, damaged);
+    const QString path = m_folder->file("BPDATA.MDB");
+    if (file == "lacks tables") {
+        Peek p(path);
+        p.query("CREATE TABLE BPBOWLER (BP_PIDNUM INTEGER)");
+    } else {
+        QVERIFY(OpenOrCreateDatabase("BPDATA.MDB"));
+    }
+    if (file == "truncated") {
+        QByteArray bytes = readAllBytes(path);
+        QVERIFY(writeAllBytes(path, bytes.left(bytes.size() - 1024)));
+        // What another station's unfinished write leaves beside the file.
+        QVERIFY(writeAllBytes(path + "-journal", QByteArray()));
+    }
+    const QByteArray before = readAllBytes(path);
+    {
+        QSqlDatabase holder = QSqlDatabase::addDatabase("QSQLITE", "holder");
+        holder.setDatabaseName(path);
+        holder.setConnectOptions("QSQLITE_BUSY_TIMEOUT=0");
+        QVERIFY(holder.open());
+        QSqlQuery q(holder);
+        QVERIFY2(q.exec(lock), qPrintable(q.lastError().text()));
+    }
+    // The other station finishes while the question is on the screen.
+    QTimer::singleShot(0, [] {
+        QSqlQuery(QSqlDatabase::database("holder")).exec("ROLLBACK");
+        QSqlDatabase::database("holder").close();
+    });
+    {
+        EventLoopPrompter prompter;
+        prompter.answers << (tryAgain ? PromptAnswer::Yes : PromptAnswer::No);
+        QCOMPARE(OpenOrCreateDatabase("BPDATA.MDB"), opened);
+        const QString inUse = "The database BPDATA.MDB is in use by another station.  Try again?";
+        QCOMPARE(prompter.texts().value(0), inUse);
+        QCOMPARE(prompter.shown.value(0).buttons, PromptButtons::YesNo);
+        QCOMPARE(prompter.shown.size(), damaged ? 2 : 1);
+        if (damaged)
+            QVERIFY(prompter.texts().value(1).contains("cannot be opened"));
+    }
+    QSqlDatabase::removeDatabase("holder");
+    if (opened) {
+        Peek p(path);
+        QCOMPARE(p.column("SELECT COUNT(*) FROM sqlite_master WHERE type='table'"),
+                 QStringList({"5"}));
+    } else {
+        QCOMPARE(readAllBytes(path), before);
+    }
 }
 
 void TestDatabase::invalidFolderGivesMessage() {

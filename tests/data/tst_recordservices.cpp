@@ -4,10 +4,18 @@
 #include "data/frmDAT.h"
 #include "support/TestSupport.h"
 
+#include "data/SqlDialect.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QThread>
 #include <QtTest>
+#include <atomic>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -41,6 +49,8 @@ private slots:
     void insertWritesNothingWhenAValueIsRefused();
     void deleteBowler_data();
     void deleteBowler();
+    void insertWaitsOutALongWriteElsewhere();
+    void twoProgramsInsertingAtOnce();
 
 private:
     std::unique_ptr<TempWorkingFolder> m_folder;
@@ -184,6 +194,78 @@ void TestRecordServices::deleteBowler() {
     OtherProgram other; // checks and delete left no lock behind
     QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
     QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
+}
+
+void TestRecordServices::insertWaitsOutALongWriteElsewhere() {
+    // Another station holds the write lock for longer than one statement
+    // waits for it.
+    std::atomic<bool> locked{false};
+    const QString file = m_folder->file(QStringLiteral("BPDATA.MDB"));
+    std::thread other([&] {
+        {
+            QSqlDatabase db =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("long_writer"));
+            db.setDatabaseName(file);
+            db.open();
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+            q.exec(
+                QStringLiteral("INSERT INTO BPBOWLER (BP_PIDNUM, BP_PLNAME) VALUES (1, 'OTHER')"));
+            locked = true;
+            QThread::msleep(SqlDialect::kBusyTimeoutMs + 1500);
+            q.exec(QStringLiteral("COMMIT"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("long_writer"));
+    });
+    while (!locked)
+        QThread::msleep(5);
+    DataConnection& d = frmDAT::instance().Data1;
+    const int retriesBefore = d.busyRetries();
+    QString error;
+    QElapsedTimer waited;
+    waited.start();
+    const int32_t id =
+        InsertWithNextId(QStringLiteral("BPBOWLER"), QStringLiteral("BP_PIDNUM"), nullptr, &error);
+    qInfo("inserted after %lld ms, %d retries", static_cast<long long>(waited.elapsed()),
+          d.busyRetries() - retriesBefore);
+    other.join();
+    QCOMPARE(error, QString());
+    QCOMPARE(id, 2); // numbered after the other station's bowler
+    QVERIFY(d.busyRetries() > retriesBefore);
+}
+
+void TestRecordServices::twoProgramsInsertingAtOnce() {
+    // Two copies of the program, each its own process, add bowlers to the
+    // same file as fast as they can.
+    const QString worker =
+        qEnvironmentVariable("ORBPRO_BUILD_DIR") + QStringLiteral("/insertworker");
+    QVERIFY2(QFileInfo(worker).isExecutable(), qPrintable(worker));
+    const int each = 500;
+    QProcess first;
+    QProcess second;
+    first.start(worker, {m_folder->path(), QString::number(each), QStringLiteral("FIRST")});
+    second.start(worker, {m_folder->path(), QString::number(each), QStringLiteral("SECOND")});
+    for (QProcess* p : {&first, &second}) {
+        QVERIFY(p->waitForReadyRead(60000));
+        QCOMPARE(p->readLine().trimmed(), QByteArray("ready"));
+    }
+    for (QProcess* p : {&first, &second})
+        p->write("go\n");
+    for (QProcess* p : {&first, &second}) {
+        QVERIFY(p->waitForFinished(240000));
+        const QString report = QString::fromLocal8Bit(p->readAllStandardOutput()).trimmed();
+        qInfo("%s", qPrintable(report));
+        QVERIFY2(p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0,
+                 qPrintable(QString::fromLocal8Bit(p->readAllStandardError())));
+        QVERIFY(report.startsWith(QStringLiteral("inserted %1 failed 0 ").arg(each)));
+    }
+    // No number handed out twice, none lost.
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BPBOWLER")), 2 * each);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(DISTINCT BP_PIDNUM) FROM BPBOWLER")), 2 * each);
+    QCOMPARE(count(QStringLiteral("SELECT MAX(BP_PIDNUM) FROM BPBOWLER")), 2 * each);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BPBOWLER WHERE BP_PLNAME = 'SECOND'")),
+             each);
 }
 
 QTEST_MAIN(TestRecordServices)
