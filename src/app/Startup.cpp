@@ -1,12 +1,16 @@
 #include "app/Startup.h"
 
+#include "app/frmABOUT.h"
 #include "app/frmMAIN.h"
 #include "core/AppState.h"
+#include "core/Screens.h"
 #include "core/Settings.h"
 #include "data/Database.h"
 #include "data/frmDAT.h"
 #include "lookup/BowlerCommands.h"
 #include "lookup/frmDIRECT.h"
+#include "records/BowlerRecord.h"
+#include "screens/bowlers/frmBOWLER.h"
 
 #include <QAction>
 
@@ -15,8 +19,21 @@ QString config(const char* key) {
     return ReadSetting(QString::fromLatin1(kSettingsFile), QString::fromLatin1(kConfigSection),
                        QString::fromLatin1(key));
 }
+} // namespace
 
-// Wires the main window to the data it shows.
+void RegisterRecordScreens() {
+    Screens::registerScreen(QStringLiteral("frmBOWLER"),
+                            [] {
+                                auto* bowler = new frmBOWLER();
+                                bowler->setCommand(QStringLiteral("mnuABOUT"), [bowler] {
+                                    frmABOUT about(bowler);
+                                    about.exec();
+                                });
+                                return bowler;
+                            },
+                            {.hidesHub = true});
+}
+
 void attachMainWindow(frmMAIN& m) {
     m.activationQuery = [](QString& failure) {
         DataConnection& d = frmDAT::instance().Data1;
@@ -38,8 +55,13 @@ void attachMainWindow(frmMAIN& m) {
     // unavailable until the card screen is attached.
     m.setCommand(QStringLiteral("mnuDELETE"), DeleteBowlerCommand);
     m.setCommand(QStringLiteral("mnuDIRECTORY"), OpenDirectory);
+    // Enter mode: a blank new bowler, and Exit comes back here.
+    m.setCommand(QStringLiteral("mnuENTERBOWLER"), [] {
+        Screens::open(QStringLiteral("frmBOWLER"),
+                      {{QStringLiteral("lblLASTFORM"), QStringLiteral("M")},
+                       {QStringLiteral("lblBP_PIDNUM"), QString::fromLatin1(kNewBowlerText)}});
+    });
 }
-} // namespace
 
 void LoadCompanySettings() {
     QString folder = config("DATAPATH");
@@ -68,6 +90,7 @@ void StartProgram() {
     LoadCompanySettings();
 
     frmDAT::instance();
+    RegisterRecordScreens();
     frmMAIN& m = mainWindow();
     attachMainWindow(m);
     m.showCompanyMenu(PrepareCompanyMenu());
