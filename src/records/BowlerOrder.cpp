@@ -118,10 +118,11 @@ QVariantList with(QVariantList binds, const QVariantList& more) {
 std::vector<Candidate> after(const Key& k) {
     const QVariant id = k.id;
     if (!k.last.isNull() && !k.first.isNull()) {
-        // The usual case: one range of the index on the last name. The plain
-        // lower bound lets the index start at the current name.
-        return {{QStringLiteral("BP_PLNAME >= ? AND (BP_PLNAME, BP_PFNAME, BP_PIDNUM) > (?, ?, ?)"),
-                 {k.last, k.last, k.first, id},
+        // The usual case: one range of the index on the last name, starting
+        // at the current name (an index on all three columns would seek
+        // straight to the row).
+        return {{QStringLiteral("(BP_PLNAME, BP_PFNAME, BP_PIDNUM) > (?, ?, ?)"),
+                 {k.last, k.first, id},
                  kUp3}};
     }
     const QString sameLast =

@@ -118,6 +118,7 @@ private slots:
     void deleteCommand();
     void selectCommand();
     void failedWriteShowsNoIdentifier();
+    void bowlerGoneMeanwhile();
     void valuesThatDoNotFitAreNamed();
     void refusedSaveOnLeavingKeepsTheEdits_data();
     void refusedSaveOnLeavingKeepsTheEdits();
@@ -321,6 +322,45 @@ void TestBowlerScreen::pickListsAndMenus() {
     QCOMPARE(w->txtBP_CAVERG->text(), QStringLiteral("0"));
     QVERIFY(w->optRight->isChecked());
     QVERIFY(!w->chkBP_PMAILLIST->isChecked());
+
+    QStringList captions;
+    for (const QLabel* l : w->findChildren<QLabel*>())
+        if (l->isVisibleTo(w))
+            captions << l->text();
+    for (const QAbstractButton* b : w->findChildren<QAbstractButton*>())
+        if (b->isVisibleTo(w))
+            captions << b->text();
+    for (const char* caption : {"Bowler's Personal Information",
+                                "Bowler Id#",
+                                "Date Entered",
+                                "Last Name",
+                                "First Name",
+                                "DOB",
+                                "Age",
+                                "Address",
+                                "City",
+                                "State",
+                                "Zip",
+                                "Home Phone",
+                                "Work Phone",
+                                "Email Address",
+                                "Average:",
+                                "Right Handed",
+                                "Left Handed",
+                                "Include bowler on mailing list",
+                                "Note:",
+                                "Type of Grip",
+                                "Bowler Style",
+                                "Ball Roll",
+                                "Bowler Speed",
+                                "Ball Weight",
+                                "&Next",
+                                "&Previous",
+                                "N&ew",
+                                "&Select",
+                                "&Delete"})
+        QVERIFY2(captions.contains(QString::fromLatin1(caption)), caption);
+    QVERIFY(!w->findChild<QPushButton*>("cmdNOTHING")->geometry().intersects(w->rect()));
 
     QStringList tops;
     for (QAction* a : w->menuBar()->actions())
@@ -802,6 +842,32 @@ void TestBowlerScreen::failedWriteShowsNoIdentifier() {
     QCOMPARE(m_prompter->titles(), QStringList{"Error"});
     QVERIFY(w->entry->changed());
     QCOMPARE(stored(2, "BP_PCITY"), QString());
+}
+
+void TestBowlerScreen::bowlerGoneMeanwhile() {
+    QVERIFY(ShopFolder::addBowler(1, "DOE", "JANE"));
+    QVERIFY(ShopFolder::addBowler(2, "ZED", "ZOE"));
+    frmBOWLER* w = openScreen();
+    QVERIFY(w);
+    w->cmdNEXT->click();
+    {
+        OtherProgram other;
+        QVERIFY(other.exec("DELETE FROM BPBOWLER WHERE BP_PIDNUM = 1"));
+    }
+    typeInto(w->txtBP_PCITY, "ELSEWHERE");
+    m_prompter->answers.enqueue(PromptAnswer::Ok);
+    key(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(m_prompter->texts(), QStringList{"Error: Can't find bowler Id"});
+    QCOMPARE(m_prompter->titles(), QStringList{"Error"});
+    QCOMPARE(m_prompter->shown[0].buttons, PromptButtons::OkCancel);
+    QCOMPARE(bowlerCount(), 1);
+    // Next from a bowler that is gone: a blank new bowler, asked about once.
+    m_prompter->answers.enqueue(PromptAnswer::No);
+    w->cmdNEXT->click();
+    QCOMPARE(m_prompter->shown.size(), 2);
+    QCOMPARE(w->lblBP_PIDNUM->text(), QStringLiteral("*New*"));
+    QCOMPARE(w->txtBP_PCITY->text(), QString());
+    QVERIFY(!w->entry->changed());
 }
 
 void TestBowlerScreen::valuesThatDoNotFitAreNamed() {

@@ -872,8 +872,9 @@ void frmBOWLER::navigate(bool forward) {
         return;
     case NameOrderStep::Status::NotFound:
         // No bowlers at all, or the one on screen is gone: a blank new bowler.
-        newCommand();
+        // The edits were asked about above; New does not ask a second time.
         entry->setChanged(false);
+        newCommand();
         return;
     case NameOrderStep::Status::Found:
         break;
