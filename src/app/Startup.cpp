@@ -9,6 +9,8 @@
 #include "data/frmDAT.h"
 #include "lookup/BowlerCommands.h"
 #include "lookup/frmDIRECT.h"
+#include "records/BowlerRecord.h"
+#include "screens/bowlers/frmBOWLER.h"
 #include "screens/cards/frmHAND.h"
 #include "utilities/frmHELP.h"
 #include "utilities/frmSHOP.h"
@@ -20,8 +22,8 @@ QString config(const char* key) {
     return ReadSetting(QString::fromLatin1(kSettingsFile), QString::fromLatin1(kConfigSection),
                        QString::fromLatin1(key));
 }
+} // namespace
 
-// Wires the main window to the data it shows.
 void attachMainWindow(frmMAIN& m) {
     m.activationQuery = [](QString& failure) {
         DataConnection& d = frmDAT::instance().Data1;
@@ -55,22 +57,40 @@ void attachMainWindow(frmMAIN& m) {
     m.setCommand(QStringLiteral("mnuHELP"),
                  [] { ShowHelp(QStringLiteral("S"), QStringLiteral("BPMAIN")); });
     m.setCommand(QStringLiteral("mnuHELPTOPIC"), [] { ShowHelp(QStringLiteral("M"), QString()); });
+    // Enter mode: a blank new bowler, and Exit comes back here.
+    m.setCommand(QStringLiteral("mnuENTERBOWLER"), [] {
+        Screens::open(QStringLiteral("frmBOWLER"),
+                      {{QStringLiteral("lblLASTFORM"), QStringLiteral("M")},
+                       {QStringLiteral("lblBP_PIDNUM"), QString::fromLatin1(kNewBowlerText)}});
+    });
+}
+
+namespace {
+// About, Help and Help Topics of a record screen.
+template <class Screen> void attachCommonItems(Screen* screen, const QString& helpKey) {
+    screen->setCommand(QStringLiteral("mnuABOUT"), [screen] {
+        frmABOUT about(screen);
+        about.exec();
+    });
+    screen->setCommand(QStringLiteral("mnuHELP"),
+                       [helpKey] { ShowHelp(QStringLiteral("S"), helpKey); });
+    screen->setCommand(QStringLiteral("mnuHELPTOPIC"),
+                       [] { ShowHelp(QStringLiteral("M"), QString()); });
 }
 } // namespace
 
 void RegisterRecordScreens() {
+    Screens::registerScreen(QStringLiteral("frmBOWLER"),
+                            [] {
+                                auto* bowler = new frmBOWLER();
+                                attachCommonItems(bowler, QStringLiteral("BPBOWLER"));
+                                return bowler;
+                            },
+                            {.hidesHub = true});
     Screens::registerScreen(QStringLiteral("frmHAND"),
                             [] {
                                 auto* card = new frmHAND();
-                                card->setCommand(QStringLiteral("mnuABOUT"), [card] {
-                                    frmABOUT about(card);
-                                    about.exec();
-                                });
-                                card->setCommand(QStringLiteral("mnuHELP"), [] {
-                                    ShowHelp(QStringLiteral("S"), QStringLiteral("BPHAND"));
-                                });
-                                card->setCommand(QStringLiteral("mnuHELPTOPIC"),
-                                                 [] { ShowHelp(QStringLiteral("M"), QString()); });
+                                attachCommonItems(card, QStringLiteral("BPHAND"));
                                 return card;
                             },
                             {.hidesHub = true});

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class frmMAIN;
+
 // The start routine: fills AppState, reads the settings, opens or creates the
 // database, attaches the data connections and shows the main window.
 void StartProgram();
@@ -9,5 +11,7 @@ void StartProgram();
 QString screenModeFromSettings();
 // Reads the data folder and multi-pro-shop settings into AppState.
 void LoadCompanySettings();
-// Registers the record screens the main window opens by name.
+// Makes the record screens known to the screen registry by name.
 void RegisterRecordScreens();
+// Wires the main window's commands to the screens and data they open.
+void attachMainWindow(frmMAIN& m);

@@ -87,6 +87,9 @@ PromptAnswer DesktopPrompter::ask(const QString& text, const QString& title, Pro
     case PromptButtons::Ok:
         box.setStandardButtons(QMessageBox::Ok);
         break;
+    case PromptButtons::OkCancel:
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        break;
     case PromptButtons::YesNo:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         break;

@@ -7,7 +7,7 @@ class QWidget;
 // Object name of the desktop prompter's message boxes.
 inline constexpr const char* kPromptWindowName = "orbPrompt";
 
-enum class PromptButtons { Ok, YesNo, YesNoCancel };
+enum class PromptButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class PromptIcon { None, Information, Warning, Critical, Question };
 enum class PromptAnswer { Ok, Yes, No, Cancel };
 

@@ -1,0 +1,1135 @@
+#include "app/Startup.h"
+#include "app/frmMAIN.h"
+#include "core/AppState.h"
+#include "core/EntryConventions.h"
+#include "core/FormBuilder.h"
+#include "core/Screens.h"
+#include "core/Shutdown.h"
+#include "data/frmDAT.h"
+#include "lookup/frmDIRECT.h"
+#include "lookup/frmSELECT.h"
+#include "screens/bowlers/frmBOWLER.h"
+#include "support/TestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlQuery>
+#include <QTimer>
+#include <QtTest>
+#include <memory>
+
+namespace {
+const QString kTitle = QStringLiteral("ORB Pro Shop for Windows");
+
+// The card screen as far as the bowler screen sees it: its entry labels.
+class CardStandIn : public QWidget {
+public:
+    CardStandIn() {
+        setObjectName(QStringLiteral("frmHAND"));
+        const FieldSpec fields[] = {
+            {.name = "lblCONTROL", .kind = FieldKind::Hidden},
+            {.name = "lblBP_HIDNUM", .kind = FieldKind::Hidden},
+        };
+        buildFields(this, fields);
+    }
+    QString label(const char* name) const {
+        return findChild<QLabel*>(QString::fromLatin1(name))->text();
+    }
+};
+
+// One column of one stored bowler, as text ("<null>" for a missing value).
+QString stored(int id, const char* column) {
+    QSqlQuery q(frmDAT::instance().Data3.database());
+    q.prepare(QStringLiteral("SELECT %1 FROM BPBOWLER WHERE BP_PIDNUM = ?")
+                  .arg(QString::fromLatin1(column)));
+    q.addBindValue(id);
+    if (!q.exec() || !q.next())
+        return QStringLiteral("<no row>");
+    const QVariant v = q.value(0);
+    q.finish();
+    return v.isNull() ? QStringLiteral("<null>") : v.toString();
+}
+
+int bowlerCount() {
+    return ShopFolder::count(QStringLiteral("SELECT COUNT(*) FROM BPBOWLER"));
+}
+
+// Puts the focus in a field as the user does, types, and optionally moves on
+// with Tab (which runs the field's leave rules).
+void typeInto(QWidget* field, const QString& text, bool thenTab = true) {
+    field->setFocus(Qt::MouseFocusReason);
+    if (auto* edit = qobject_cast<QLineEdit*>(field)) {
+        if (edit->inputMask().isEmpty())
+            edit->selectAll();
+        else
+            edit->setCursorPosition(0);
+    } else if (auto* combo = qobject_cast<QComboBox*>(field)) {
+        combo->lineEdit()->selectAll();
+    }
+    for (const QChar ch : text) {
+        // keyClicks takes ASCII only; other letters go as key events with their text.
+        if (ch.unicode() < 0x80)
+            QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(),
+                                Qt::Key(ch.toUpper().unicode()), QString(ch), Qt::NoModifier);
+    }
+    if (thenTab)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+}
+
+void key(QWidget* w, Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(w, k, modifiers);
+}
+} // namespace
+
+class TestBowlerScreen : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void fieldsAndPrompts_data();
+    void fieldsAndPrompts();
+    void tabOrderAndEnter();
+    void pickListsAndMenus();
+    void saveNewBowler_data();
+    void saveNewBowler();
+    void saveRefused_data();
+    void saveRefused();
+    void storedBowlerMayTakeAnotherName();
+    void zipAsStored_data();
+    void zipAsStored();
+    void dateOfBirthAndAge();
+    void leaveFieldNormalisation_data();
+    void leaveFieldNormalisation();
+    void datesStayMonthFirstInADayFirstLocale();
+    void nextAndPreviousInNameOrder();
+    void fromANewBowlerAndWithoutBowlers();
+    void answeringNoDiscardsTheEdits();
+    void deleteCommand_data();
+    void deleteCommand();
+    void selectCommand();
+    void failedWriteShowsNoIdentifier();
+    void bowlerGoneMeanwhile();
+    void valuesThatDoNotFitAreNamed();
+    void refusedSaveOnLeavingKeepsTheEdits_data();
+    void refusedSaveOnLeavingKeepsTheEdits();
+    void storedValuesThatDoNotFitTheMask_data();
+    void storedValuesThatDoNotFitTheMask();
+    void ownDialogsKeepTheEdits();
+    void viewEditModeFromTheCardScreen();
+    void failedActivationGoesBackToTheOpener();
+    void enterBowlerFromTheMainWindow();
+    void printCommand();
+
+private:
+    frmBOWLER* openScreen(const QString& lastForm = QStringLiteral("M"),
+                          const QString& id = QStringLiteral("*New*"));
+    void registerCardScreen();
+    std::unique_ptr<FixedClock> m_clock;
+    std::unique_ptr<ScriptedPrompter> m_prompter;
+    std::unique_ptr<ShopFolder> m_shop;
+    int m_beeps = 0;
+};
+
+void TestBowlerScreen::init() {
+    resetAppState();
+    AppState.appTitle = kTitle;
+    m_beeps = 0;
+    m_clock = std::make_unique<FixedClock>(QDateTime(QDate(2024, 6, 15), QTime(10, 0)));
+    m_prompter = std::make_unique<ScriptedPrompter>();
+    m_shop = std::make_unique<ShopFolder>();
+    QVERIFY(m_shop->ready());
+    Screens::registerScreen(QStringLiteral("frmBOWLER"), [] { return new frmBOWLER(); },
+                            {.hidesHub = true});
+    // Nothing may stay open if a step never ran.
+    QTimer::singleShot(20000, [] {
+        while (QWidget* w = QApplication::activeModalWidget())
+            w->close();
+    });
+}
+
+void TestBowlerScreen::cleanup() {
+    QVERIFY(!QApplication::activeModalWidget());
+    QLocale::setDefault(QLocale::c());
+    Screens::reset();
+    m_shop.reset();
+    m_prompter.reset();
+    m_clock.reset();
+}
+
+frmBOWLER* TestBowlerScreen::openScreen(const QString& lastForm, const QString& id) {
+    Screens::open(QStringLiteral("frmBOWLER"), {{QStringLiteral("lblLASTFORM"), lastForm},
+                                                {QStringLiteral("lblBP_PIDNUM"), id}});
+    auto* w = static_cast<frmBOWLER*>(Screens::existing(QStringLiteral("frmBOWLER")));
+    if (!w || !w->isVisible())
+        return w;
+    w->beep = [this] { ++m_beeps; };
+    if (!QTest::qWaitForWindowActive(w))
+        return nullptr;
+    return w;
+}
+
+void TestBowlerScreen::registerCardScreen() {
+    Screens::registerScreen(QStringLiteral("frmHAND"), [] { return new CardStandIn(); },
+                            {.hidesHub = true});
+}
+
+void TestBowlerScreen::fieldsAndPrompts_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("maxLength"); // 0: a masked field
+    QTest::addColumn<QString>("mask");
+    QTest::addColumn<QString>("prompt");
+    QTest::newRow("Date Entered") << "txtBP_PDATE" << 32767 << ""
+                                  << "";
+    QTest::newRow("last name") << "txtBP_PLNAME" << 20 << ""
+                               << "Enter Bowler's last name";
+    QTest::newRow("first name") << "txtBP_PFNAME" << 15 << ""
+                                << "Enter Bowler's first name";
+    QTest::newRow("date of birth") << "txtBP_PDOB" << 0 << "00/00/0000"
+                                   << "Enter Bowler's date of birth";
+    QTest::newRow("address") << "txtBP_PADDR1" << 30 << ""
+                             << "Enter Bowler's address";
+    QTest::newRow("address 2") << "txtBP_PADDR2" << 30 << ""
+                               << "Enter Bowler's address";
+    QTest::newRow("city") << "txtBP_PCITY" << 25 << ""
+                          << "Enter city bowler lives In";
+    QTest::newRow("state") << "txtBP_PSTATE" << 2 << ""
+                           << "Enter state bowler lives in";
+    QTest::newRow("zip") << "txtBP_PZCODE" << 0 << "00000-0000"
+                         << "Enter zip code";
+    QTest::newRow("home phone") << "txtBP_PTNUM1" << 0 << "(000) 000-0000"
+                                << "Enter telephone number";
+    QTest::newRow("work phone") << "txtBP_PTNUM2" << 0 << "(000) 000-0000"
+                                << "Enter work number";
+    QTest::newRow("email") << "txtBP_PEMAILNO" << 40 << ""
+                           << "Enter email address";
+    QTest::newRow("average") << "txtBP_CAVERG" << 3 << ""
+                             << "Enter Bowler's average";
+    QTest::newRow("note") << "txtBP_PNOTE" << 60 << ""
+                          << "Enter any additional notes for this bowler";
+    QTest::newRow("right") << "optBP_CHAND(0)" << -1 << ""
+                           << "Select this option if bowler is right handed";
+    QTest::newRow("left") << "optBP_CHAND(1)" << -1 << ""
+                          << "Select this option if bowler is left handed";
+    QTest::newRow("mailing list") << "chkBP_PMAILLIST" << -1 << ""
+                                  << "Check to include bowler on email list";
+    QTest::newRow("grip") << "cboBP_CGRIPTY" << -1 << ""
+                          << "Select type of grip that bowler uses";
+    QTest::newRow("style") << "cboBP_CSTYLE" << -1 << ""
+                           << "Select bowler's style";
+    QTest::newRow("roll") << "cboBP_CROLL" << -1 << ""
+                          << "Select type of ball roll";
+    QTest::newRow("speed") << "cboBP_CSPEED" << -1 << ""
+                           << "Select bowler's ball speed";
+    QTest::newRow("weight") << "cboBP_CWEIGHT" << -1 << ""
+                            << "Weight of ball that bowler uses";
+    QTest::newRow("next") << "cmdNEXT" << -1 << ""
+                          << "Advance to next record on file";
+    QTest::newRow("previous") << "cmdPREVIOUS" << -1 << ""
+                              << "Advance to previous record on file";
+    QTest::newRow("new") << "cmdNEW" << -1 << ""
+                         << "Enter a new bowler";
+    QTest::newRow("select") << "cmdSELECT" << -1 << ""
+                            << "Select bowler";
+    QTest::newRow("delete") << "cmdDELETE" << -1 << ""
+                            << "Delete current bowler";
+}
+
+void TestBowlerScreen::fieldsAndPrompts() {
+    QFETCH(QString, name);
+    QFETCH(int, maxLength);
+    QFETCH(QString, mask);
+    QFETCH(QString, prompt);
+    frmBOWLER* w = openScreen();
+    QVERIFY(w);
+    QWidget* field = w->findChild<QWidget*>(name);
+    QVERIFY(field);
+    if (auto* edit = qobject_cast<QLineEdit*>(field)) {
+        QCOMPARE(edit->inputMask(), mask);
+        if (maxLength > 0)
+            QCOMPARE(edit->maxLength(), maxLength);
+    }
+    field->setFocus(Qt::TabFocusReason);
+    QCOMPARE(w->lblSTATUS->text(), prompt);
+}
+
+void TestBowlerScreen::tabOrderAndEnter() {
+    frmBOWLER* w = openScreen();
+    QVERIFY(w);
+    QCOMPARE(w->windowTitle(), kTitle + " - Enter Bowler's Personal Information");
+    QCOMPARE(QApplication::focusWidget(), w->txtBP_PLNAME);
+    QCOMPARE(w->lblSTATUS->text(), QStringLiteral("Enter Bowler's last name"));
+    QStringList order{"txtBP_PLNAME"};
+    for (int i = 0; i < 26; ++i) {
+        key(QApplication::focusWidget(), Qt::Key_Tab);
+        order << QApplication::focusWidget()->objectName();
+    }
+    // The two hand options are one group: Tab enters it at the chosen one.
+    const QStringList expected = {
+        "txtBP_PLNAME",   "txtBP_PFNAME", "txtBP_PDOB",     "txtBP_PADDR1",    "txtBP_PADDR2",
+        "txtBP_PCITY",    "txtBP_PSTATE", "txtBP_PZCODE",   "txtBP_PTNUM1",    "txtBP_PTNUM2",
+        "txtBP_PEMAILNO", "txtBP_CAVERG", "optBP_CHAND(0)", "chkBP_PMAILLIST", "txtBP_PNOTE",
+        "cboBP_CGRIPTY",  "cboBP_CSTYLE", "cboBP_CROLL",    "cboBP_CSPEED",    "cboBP_CWEIGHT",
+        "cmdNEXT",        "cmdPREVIOUS",  "cmdNEW",         "cmdSELECT",       "cmdDELETE",
+        "txtBP_PDATE",    "txtBP_PLNAME"};
+    QCOMPARE(order, expected);
+    // Enter in the note moves on to the first pick list and presses nothing.
+    w->txtBP_PNOTE->setFocus(Qt::TabFocusReason);
+    key(w->txtBP_PNOTE, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("cboBP_CGRIPTY"));
+    QCOMPARE(w->lblSTATUS->text(), QStringLiteral("Select type of grip that bowler uses"));
+    // Down in a pick list picks the next item; elsewhere it moves on.
+    key(QApplication::focusWidget(), Qt::Key_Down);
+    QCOMPARE(w->cboBP_CGRIPTY->currentText(), QStringLiteral("Fing. Tip"));
+    w->txtBP_PLNAME->setFocus(Qt::TabFocusReason);
+    key(w->txtBP_PLNAME, Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), w->txtBP_PFNAME);
+    QVERIFY(m_prompter->shown.isEmpty());
+}
+
+void TestBowlerScreen::pickListsAndMenus() {
+    frmBOWLER* w = openScreen();
+    QVERIFY(w);
+    auto items = [](QComboBox* c) {
+        QStringList out;
+        for (int i = 0; i < c->count(); ++i)
+            out << c->itemText(i);
+        return out + QStringList{"=" + c->currentText()};
+    };
+    QCOMPARE(items(w->cboBP_CGRIPTY), (QStringList{"Convent.", "Fing. Tip", "Semi Tip", "Collier",
+                                                   "Modified", "=Convent."}));
+    QCOMPARE(items(w->cboBP_CSTYLE), (QStringList{"Straight", "Stroker", "Cranker", "Backup",
+                                                  "Down & In", "Tweener", "=Straight"}));
+    QCOMPARE(items(w->cboBP_CROLL),
+             (QStringList{"Spinner", "Low 3/4", "3/4 Roll", "High 3/4", "Full Rlr", "Inverted",
+                          "Ovr. Thumb", "=Spinner"}));
+    QCOMPARE(items(w->cboBP_CSPEED),
+             (QStringList{"Slow", "Slow/Med", "Medium", "Med/Fast", "Fast", "=Slow"}));
+    QCOMPARE(items(w->cboBP_CWEIGHT),
+             (QStringList{"8", "9", "10", "11", "12", "13", "14", "15", "16", "=16"}));
+    QCOMPARE(w->lblBP_PIDNUM->text(), QStringLiteral("*New*"));
+    QCOMPARE(w->txtBP_PDATE->text(), QStringLiteral("6/15/2024"));
+    QCOMPARE(w->lblBP_PAGE->text(), QStringLiteral("0"));
+    QCOMPARE(w->txtBP_CAVERG->text(), QStringLiteral("0"));
+    QVERIFY(w->optRight->isChecked());
+    QVERIFY(!w->chkBP_PMAILLIST->isChecked());
+
+    QStringList captions;
+    for (const QLabel* l : w->findChildren<QLabel*>())
+        if (l->isVisibleTo(w))
+            captions << l->text();
+    for (const QAbstractButton* b : w->findChildren<QAbstractButton*>())
+        if (b->isVisibleTo(w))
+            captions << b->text();
+    for (const char* caption : {"Bowler's Personal Information",
+                                "Bowler Id#",
+                                "Date Entered",
+                                "Last Name",
+                                "First Name",
+                                "DOB",
+                                "Age",
+                                "Address",
+                                "City",
+                                "State",
+                                "Zip",
+                                "Home Phone",
+                                "Work Phone",
+                                "Email Address",
+                                "Average:",
+                                "Right Handed",
+                                "Left Handed",
+                                "Include bowler on mailing list",
+                                "Note:",
+                                "Type of Grip",
+                                "Bowler Style",
+                                "Ball Roll",
+                                "Bowler Speed",
+                                "Ball Weight",
+                                "&Next",
+                                "&Previous",
+                                "N&ew",
+                                "&Select",
+                                "&Delete"})
+        QVERIFY2(captions.contains(QString::fromLatin1(caption)), caption);
+    QVERIFY(!w->findChild<QPushButton*>("cmdNOTHING")->geometry().intersects(w->rect()));
+
+    QStringList tops;
+    for (QAction* a : w->menuBar()->actions())
+        tops << a->text();
+    QCOMPARE(tops, (QStringList{"&Save         ", "&Print         ", "&Options         ",
+                                "&Exit         ", "&Help         "}));
+    const QList<std::tuple<const char*, const char*, QKeySequence>> items2 = {
+        {"mnuSAVE", "&Save Bowler", QKeySequence("Ctrl+S")},
+        {"mnuPRINT", "&Print Bowler Information", QKeySequence("Ctrl+P")},
+        {"mnuDIRECTORY", "&Directory", QKeySequence("F2")},
+        {"mnuEXIT", "&Exit", QKeySequence("Ctrl+X")},
+        {"mnuHELP", "&Help", QKeySequence("F1")},
+        {"mnuHELPTOPIC", "Help &Topics", QKeySequence()},
+        {"mnuABOUT", "&About ORB Pro Shop", QKeySequence("Ctrl+A")},
+    };
+    for (const auto& [name, caption, shortcut] : items2) {
+        QAction* a = w->item(QString::fromLatin1(name));
+        QVERIFY2(a, name);
+        QCOMPARE(a->text(), QString::fromLatin1(caption));
+        QCOMPARE(a->shortcut(), shortcut);
+    }
+    // The print call and help are not part of the program yet.
+    QVERIFY(!w->item("mnuPRINT")->isEnabled());
+    QVERIFY(!w->item("mnuHELP")->isEnabled());
+    QVERIFY(w->item("mnuSAVE")->isEnabled());
+    QVERIFY(w->item("mnuDIRECTORY")->isEnabled());
+    int abouts = 0;
+    w->setCommand("mnuABOUT", [&] { ++abouts; });
+    key(w->txtBP_PLNAME, Qt::Key_A, Qt::ControlModifier); // the menu's, not select-all
+    QCOMPARE(abouts, 1);
+}
+
+void TestBowlerScreen::saveNewBowler_data() {
+    QTest::addColumn<bool>("cardScreen");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("no card screen yet: nothing to offer") << false << -1;
+    QTest::newRow("card now") << true << int(PromptAnswer::Yes);
+    QTest::newRow("card later") << true << int(PromptAnswer::No);
+}
+
+void TestBowlerScreen::saveNewBowler() {
+    QFETCH(bool, cardScreen);
+    QFETCH(int, answer);
+    if (cardScreen)
+        registerCardScreen();
+    if (answer >= 0)
+        m_prompter->answers.enqueue(static_cast<PromptAnswer>(answer));
+    frmBOWLER* w = openScreen();
+    QVERIFY(w);
+    typeInto(w->txtBP_PLNAME, "smith");
+    typeInto(w->txtBP_PFNAME, "john", false);
+    QVERIFY(w->entry->changed());
+    key(w->txtBP_PFNAME, Qt::Key_S, Qt::ControlModifier);
+
+    QCOMPARE(w->lblBP_PIDNUM->text(), QStringLiteral("1"));
+    QCOMPARE(w->txtBP_PFNAME->text(), QStringLiteral("JOHN")); // the field still in focus
+    QVERIFY(!w->entry->changed());
+    QCOMPARE(AppState.currentBowlerName, QStringLiteral("SMITH, JOHN"));
+    QCOMPARE(stored(1, "BP_PLNAME"), QStringLiteral("SMITH"));
+    QCOMPARE(stored(1, "BP_PFNAME"), QStringLiteral("JOHN"));
+    QCOMPARE(stored(1, "BP_PMAILLIST"), QStringLiteral("N"));
+    QCOMPARE(stored(1, "BP_CHAND"), QStringLiteral("R"));
+    QCOMPARE(stored(1, "BP_CWEIGHT"), QStringLiteral("16"));
+    QCOMPARE(stored(1, "BP_CGRIPTY"), QStringLiteral("Convent."));
+    QCOMPARE(stored(1, "BP_CAVERG"), QStringLiteral("0"));
+    QCOMPARE(stored(1, "BP_PDATE"), QStringLiteral("2024-06-15"));
+    QCOMPARE(stored(1, "BP_PDOB"), QStringLiteral("<null>"));
+    QCOMPARE(stored(1, "BP_PZCODE"), QString());
+    QCOMPARE(stored(1, "BP_PTNUM1"), QString());
+
+    if (!cardScreen) {
+        QVERIFY(m_prompter->shown.isEmpty());
+        QVERIFY(w->isVisible());
+        return;
+    }
+    QCOMPARE(m_prompter->texts(), QStringList{"New Bowler Saved!  Would you like to enter the \r"
+                                              "bowler's card information at this time?"});
+    QCOMPARE(m_prompter->titles(), QStringList{"Bowler #1"});
+    auto* card = static_cast<CardStandIn*>(Screens::existing("frmHAND"));
+    if (answer == int(PromptAnswer::No)) {
+        QVERIFY(w->isVisible());
+        QVERIFY(!card || !card->isVisible());
+        return;
+    }
+    QVERIFY(card && card->isVisible());
+    QVERIFY(!w->isVisible());
+    QCOMPARE(card->label("lblBP_HIDNUM"), QStringLiteral("1"));
+    QCOMPARE(card->label("lblCONTROL"), QStringLiteral("P"));
+}
+
+void TestBowlerScreen::saveRefused_data() {
+    QTest::addColumn<QString>("last");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("both blank: the last name first") << ""
+                                                     << ""
+                                                     << "Last name field cannot be blank!"
+                                                     << "txtBP_PLNAME";
+    QTest::newRow("last name of spaces") << "   "
+                                         << "ANN"
+                                         << "Last name field cannot be blank!"
+                                         << "txtBP_PLNAME";
+    QTest::newRow("first name of spaces") << "DOE"
+                                          << "  "
+                                          << "First name field cannot be blank!"
+                                          << "txtBP_PFNAME";
+    QTest::newRow("stored name, other case")
+        << "Smith"
+        << "jOHN"
+        << "Bowler's Name exist already, cannot save as a new bowler!"
+        << "txtBP_PDATE";
+}
+
+void TestBowlerScreen::saveRefused() {
+    QFETCH(QString, last);
+    QFETCH(QString, first);
+    QFETCH(QString, message);
+    QFETCH(QString, focus);
+    QVERIFY(ShopFolder::addBowler(1, "SMITH", "JOHN"));
+    frmBOWLER* w = openScreen();
+    QVERIFY(w);
+    typeInto(w->txtBP_PLNAME, last);
+    typeInto(w->txtBP_PFNAME, first);
+    typeInto(w->txtBP_PDATE, QString(), false); // focus away from both names
+    key(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(m_prompter->texts(), QStringList{message});
+    QCOMPARE(m_prompter->titles(), QStringList{"Msg"});
+    QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+    QCOMPARE(w->lblBP_PIDNUM->text(), QStringLiteral("*New*"));
+    QVERIFY(w->entry->changed());
+    QCOMPARE(bowlerCount(), 1);
+}
+
+void TestBowlerScreen::storedBowlerMayTakeAnotherName() {
+    registerCardScreen();
+    QVERIFY(ShopFolder::addBowler(1, "SMITH", "JOHN"));
+    QVERIFY(ShopFolder::addBowler(2, "DOE", "JANE"));
+    frmBOWLER* w = openScreen("H", "2");
+    QVERIFY(w);
+    QCOMPARE(w->txtBP_PLNAME->text(), QStringLiteral("DOE"));
+    typeInto(w->txtBP_PLNAME, "smith");
+    typeInto(w->txtBP_PFNAME, "john");
+    key(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(m_prompter->texts(), QStringList{"Bowler Successfully Updated!"});
+    QCOMPARE(m_prompter->titles(), QStringList{"Bowler #2"});
+    QCOMPARE(stored(2, "BP_PLNAME"), QStringLiteral("SMITH"));
+    QCOMPARE(bowlerCount(), 2);
+}
+
+void TestBowlerScreen::zipAsStored_data() {
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("zip");
+    QTest::newRow("masked: the hyphen goes in") << "N"
+                                                << "123456789"
+                                                << "12345-6789";
+    QTest::newRow("masked: five digits") << "N"
+                                         << "12345"
+                                         << "12345-";
+    QTest::newRow("free text: the first ten characters") << "Y"
+                                                         << "k1a 0b6 extra"
+                                                         << "K1A 0B6 EX";
+}
+
+void TestBowlerScreen::zipAsStored() {
+    QFETCH(QString, setting);
+    QFETCH(QString, typed);
+    QFETCH(QString, zip);
+    QVERIFY(writeAllBytes(m_shop->file("ORBPRO.INI"),
+                          "[CONFIG]\r\nMULTIPLE_ZIPCODES=" + setting.toLatin1() + "\r\n"));
+    frmBOWLER* w = openScreen();
+    QVERIFY(w);
+    QCOMPARE(w->txtBP_PZCODE->inputMask().isEmpty(), setting == "Y");
+    typeInto(w->txtBP_PLNAME, "DOE");
+    typeInto(w->txtBP_PFNAME, "JANE");
+    typeInto(w->txtBP_PZCODE, typed);
+    key(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(stored(1, "BP_PZCODE"), zip);
+    QCOMPARE(m_prompter->shown.size(), 0);
+}
+
+void TestBowlerScreen::dateOfBirthAndAge() {
+    frmBOWLER* w = openScreen();
+    QVERIFY(w);
+    typeInto(w->txtBP_PLNAME, "DOE");
+    typeInto(w->txtBP_PFNAME, "JANE");
+    w->entry->setChanged(false);
+    // Its change events set nothing; leaving it with another text beeps once.
+    typeInto(w->txtBP_PDOB, "06161990", false);
+    QVERIFY(!w->entry->changed());
+    key(w->txtBP_PDOB, Qt::Key_Tab);
+    QCOMPARE(m_beeps, 1);
+    QVERIFY(w->entry->changed());
+    QCOMPARE(w->lblBP_PAGE->text(), QStringLiteral("33")); // a day before the birthday
+    // Passing through without a change: no beep.
+    w->txtBP_PDOB->setFocus(Qt::TabFocusReason);
+    key(w->txtBP_PDOB, Qt::Key_Tab);
+    QCOMPARE(m_beeps, 1);
+    key(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(stored(1, "BP_PDOB"), QStringLiteral("1990-06-16"));
+
+    // Half a date: the age keeps its value and nothing is stored.
+    w->txtBP_PDOB->setFocus(Qt::TabFocusReason);
+    w->txtBP_PDOB->clear();
+    typeInto(w->txtBP_PDOB, "0307199", true);
+    QCOMPARE(m_beeps, 2);
+    QCOMPARE(w->lblBP_PAGE->text(), QStringLiteral("33"));
+    key(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(m_prompter->texts(),
+             (QStringList{"These fields were not stored, their values do not fit:\n\nDOB",
+                          "Bowler Successfully Updated!"}));
+    QCOMPARE(stored(1, "BP_PDOB"), QStringLiteral("1990-06-16"));
+
+    // A new bowler with half a date of birth: none stored, age 0 when shown.
+    m_prompter->shown.clear();
+    w->cmdNEW->click();
+    typeInto(w->txtBP_PLNAME, "ROE");
+    typeInto(w->txtBP_PFNAME, "RICHARD");
+    typeInto(w->txtBP_PDOB, "0307", true);
+    key(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(w->lblBP_PIDNUM->text(), QStringLiteral("2"));
+    QCOMPARE(stored(2, "BP_PDOB"), QStringLiteral("<null>"));
+    QCOMPARE(w->LoadBowler(2), BowlerLoad::Found);
+    QCOMPARE(w->lblBP_PAGE->text(), QStringLiteral("0"));
+    QCOMPARE(w->txtBP_PDOB->displayText(), QStringLiteral("  /  /    "));
+}
+
+void TestBowlerScreen::leaveFieldNormalisation_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("last name") << "txtBP_PLNAME"
+                               << "bob"
+                               << "BOB";
+    QTest::newRow("accented first name") << "txtBP_PFNAME"
+                                         << "ren\u00e9e"
+                                         << "REN\u00c9E";
+    QTest::newRow("city") << "txtBP_PCITY"
+                          << "springfield"
+                          << "SPRINGFIELD";
+    QTest::newRow("email keeps its case") << "txtBP_PEMAILNO"
+                                          << "Bob@Example.com"
+                                          << "Bob@Example.com";
+    QTest::newRow("note keeps its case") << "txtBP_PNOTE"
+                                         << "Likes a Tacky Cover"
+                                         << "Likes a Tacky Cover";
+    QTest::newRow("date entered") << "txtBP_PDATE"
+                                  << "3/7/2001"
+                                  << "03/07/2001";
+    QTest::newRow("date entered, not a date") << "txtBP_PDATE"
+                                              << "garbage"
+                                              << "6/15/2024";
+    QTest::newRow("date entered, empty") << "txtBP_PDATE"
+                                         << ""
+                                         << "6/15/2024";
+}
+
+void TestBowlerScreen::leaveFieldNormalisation() {
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    frmBOWLER* w = openScreen();
+    QVERIFY(w);
+    auto* edit = w->findChild<QLineEdit*>(field);
+    edit->setFocus(Qt::TabFocusReason);
+    edit->clear();
+    typeInto(edit, typed);
+    QCOMPARE(edit->text(), shown);
+    QVERIFY(QApplication::focusWidget() != edit);
+}
+
+void TestBowlerScreen::datesStayMonthFirstInADayFirstLocale() {
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    frmBOWLER* w = openScreen();
+    QVERIFY(w);
+    typeInto(w->txtBP_PLNAME, "DOE");
+    typeInto(w->txtBP_PFNAME, "JANE");
+    typeInto(w->txtBP_PDATE, "3/4/2001");
+    typeInto(w->txtBP_PDOB, "03041990");
+    key(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(stored(1, "BP_PDATE"), QStringLiteral("2001-03-04"));
+    QCOMPARE(stored(1, "BP_PDOB"), QStringLiteral("1990-03-04"));
+    // Shown again and saved again: still March.
+    for (int pass = 0; pass < 2; ++pass) {
+        QCOMPARE(w->LoadBowler(1), BowlerLoad::Found);
+        QCOMPARE(w->txtBP_PDATE->text(), QStringLiteral("03/04/2001"));
+        QCOMPARE(w->txtBP_PDOB->text(), QStringLiteral("03/04/1990"));
+        QCOMPARE(w->lblBP_PAGE->text(), QStringLiteral("34"));
+        typeInto(w->txtBP_PCITY, QStringLiteral("TOWN%1").arg(pass));
+        w->txtBP_PDATE->setFocus(Qt::TabFocusReason);
+        key(w->txtBP_PDATE, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(stored(1, "BP_PDATE"), QStringLiteral("2001-03-04"));
+        QCOMPARE(stored(1, "BP_PDOB"), QStringLiteral("1990-03-04"));
+    }
+}
+
+void TestBowlerScreen::nextAndPreviousInNameOrder() {
+    QVERIFY(ShopFolder::addBowler(4, "ZED", "ZOE"));
+    QVERIFY(ShopFolder::addBowler(2, "baker", "BOB"));
+    QVERIFY(ShopFolder::addBowler(1, "BAKER", "BOB"));
+    QVERIFY(ShopFolder::addBowler(3, "ADAMS", "ANN"));
+    frmBOWLER* w = openScreen();
+    QVERIFY(w);
+    QStringList seen;
+    for (int i = 0; i < 5; ++i) {
+        w->cmdNEXT->click();
+        seen << w->lblBP_PIDNUM->text();
+    }
+    // Last name, first name, letter case ignored; ties by identifier; the
+    // last stays.
+    QCOMPARE(seen, (QStringList{"3", "1", "2", "4", "4"}));
+    // On the last bowler Next reloads it, dropping declined edits.
+    typeInto(w->txtBP_PCITY, "ELSEWHERE");
+    m_prompter->answers.enqueue(PromptAnswer::No);
+    w->cmdNEXT->click();
+    QCOMPARE(w->lblBP_PIDNUM->text(), QStringLiteral("4"));
+    QCOMPARE(w->txtBP_PCITY->text(), QString());
+    QVERIFY(!w->entry->changed());
+    seen.clear();
+    for (int i = 0; i < 4; ++i) {
+        w->cmdPREVIOUS->click();
+        seen << w->lblBP_PIDNUM->text();
+    }
+    QCOMPARE(seen, (QStringList{"2", "1", "3", "3"}));
+    QCOMPARE(m_prompter->titles(), QStringList{"Changes Made to bowler #4"});
+}
+
+void TestBowlerScreen::fromANewBowlerAndWithoutBowlers() {
+    frmBOWLER* w = openScreen();
+    QVERIFY(w);
+    // No bowlers: Next and Previous give a fresh new bowler.
+    w->txtBP_PDATE->setText("1/1/2000");
+    w->entry->setChanged(false);
+    w->cmdNEXT->click();
+    QCOMPARE(w->lblBP_PIDNUM->text(), QStringLiteral("*New*"));
+    QCOMPARE(w->txtBP_PDATE->text(), QStringLiteral("6/15/2024"));
+    w->txtBP_PDATE->setText("1/1/2000");
+    w->entry->setChanged(false);
+    w->cmdPREVIOUS->click();
+    QCOMPARE(w->txtBP_PDATE->text(), QStringLiteral("6/15/2024"));
+    QVERIFY(m_prompter->shown.isEmpty());
+
+    // From a new bowler both go to the first by name, not the last.
+    QVERIFY(ShopFolder::addBowler(1, "ZED", "ZOE"));
+    QVERIFY(ShopFolder::addBowler(2, "ADAMS", "ANN"));
+    w->cmdPREVIOUS->click();
+    QCOMPARE(w->lblBP_PIDNUM->text(), QStringLiteral("2"));
+    w->cmdNEW->click();
+    w->cmdNEXT->click();
+    QCOMPARE(w->lblBP_PIDNUM->text(), QStringLiteral("2"));
+    QCOMPARE(w->txtBP_PLNAME->text(), QStringLiteral("ADAMS"));
+}
+
+void TestBowlerScreen::answeringNoDiscardsTheEdits() {
+    QVERIFY(ShopFolder::addBowler(1, "ADAMS", "ANN"));
+    QVERIFY(ShopFolder::addBowler(2, "BAKER", "BOB"));
+    frmBOWLER* w = openScreen();
+    QVERIFY(w);
+    w->cmdNEXT->click();
+    typeInto(w->txtBP_PCITY, "ELSEWHERE");
+    w->cboBP_CSPEED->setCurrentIndex(4);
+    m_prompter->answers.enqueue(PromptAnswer::No);
+    w->cmdNEXT->click();
+    QCOMPARE(m_prompter->texts(),
+             QStringList{
+                 "Changes have been made to this bowler.  Would you like to save these changes?"});
+    QCOMPARE(w->lblBP_PIDNUM->text(), QStringLiteral("2"));
+    w->cmdPREVIOUS->click();
+    QCOMPARE(w->txtBP_PCITY->text(), QString());
+    QCOMPARE(stored(1, "BP_PCITY"), QStringLiteral("<null>"));
+    QCOMPARE(stored(1, "BP_CSPEED"), QStringLiteral("<null>"));
+    // Yes saves before moving on.
+    typeInto(w->txtBP_PCITY, "ELSEWHERE");
+    m_prompter->answers.enqueue(PromptAnswer::Yes);
+    w->cmdNEXT->click();
+    QCOMPARE(stored(1, "BP_PCITY"), QStringLiteral("ELSEWHERE"));
+    QCOMPARE(w->lblBP_PIDNUM->text(), QStringLiteral("2"));
+}
+
+void TestBowlerScreen::deleteCommand_data() {
+    QTest::addColumn<bool>("card");
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("refused while a card exists")
+        << true
+        << QStringList{"Changes have been made to this bowler.  Would you like to save these "
+                       "changes?",
+                       "Are you sure you want to delete this bowler?",
+                       "Cards exist under this bowler which must be deleted first!"};
+    QTest::newRow("deleted")
+        << false
+        << QStringList{"Changes have been made to this bowler.  Would you like to save these "
+                       "changes?",
+                       "Are you sure you want to delete this bowler?", "Bowler Deleted!"};
+}
+
+void TestBowlerScreen::deleteCommand() {
+    QFETCH(bool, card);
+    QFETCH(QStringList, texts);
+    QVERIFY(ShopFolder::addBowler(1, "DOE", "JANE"));
+    if (card)
+        QVERIFY(ShopFolder::addCard(1, 1));
+    frmBOWLER* w = openScreen();
+    QVERIFY(w);
+    w->cmdDELETE->click(); // a new bowler cannot be deleted
+    QCOMPARE(m_prompter->texts(), QStringList{"Cannot delete!"});
+    m_prompter->shown.clear();
+    w->cmdNEXT->click();
+    typeInto(w->txtBP_PCITY, "ELSEWHERE");
+    m_prompter->answers.enqueue(PromptAnswer::No);
+    m_prompter->answers.enqueue(PromptAnswer::Yes);
+    w->cmdDELETE->click();
+    QCOMPARE(m_prompter->texts(), texts);
+    QCOMPARE(m_prompter->titles().value(1), QStringLiteral("Bowler #1 - DOE, JANE"));
+    QVERIFY(!w->entry->changed());
+    QCOMPARE(bowlerCount(), card ? 1 : 0);
+    QCOMPARE(w->lblBP_PIDNUM->text(), card ? QStringLiteral("1") : QStringLiteral("*New*"));
+    QCOMPARE(w->txtBP_PLNAME->text(), card ? QStringLiteral("DOE") : QString());
+}
+
+void TestBowlerScreen::selectCommand() {
+    QVERIFY(ShopFolder::addBowler(1, "DOE", "JANE"));
+    QVERIFY(ShopFolder::addBowler(2, "ZED", "ZOE"));
+    frmBOWLER* w = openScreen();
+    QVERIFY(w);
+    whenModal("frmSELECT", [](QWidget* d) {
+        auto* dialog = static_cast<frmSELECT*>(d);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Select Bowler"));
+        QTest::keyClicks(dialog->txtNAME, "zed, zoe");
+        QTest::keyClick(dialog->txtNAME, Qt::Key_Return);
+    });
+    w->cmdSELECT->click();
+    QCOMPARE(w->lblBP_PIDNUM->text(), QStringLiteral("2"));
+    QCOMPARE(w->txtBP_PFNAME->text(), QStringLiteral("ZOE"));
+    // Given up: the screen stays as it was.
+    whenModal("frmSELECT", [](QWidget* d) {
+        QTest::keyClick(static_cast<frmSELECT*>(d)->txtNAME, Qt::Key_Escape);
+    });
+    w->cmdSELECT->click();
+    QCOMPARE(w->lblBP_PIDNUM->text(), QStringLiteral("2"));
+    QVERIFY(m_prompter->shown.isEmpty());
+}
+
+void TestBowlerScreen::failedWriteShowsNoIdentifier() {
+    QVERIFY(ShopFolder::exec("CREATE TRIGGER refuse BEFORE INSERT ON BPBOWLER "
+                             "BEGIN SELECT RAISE(ABORT, 'the disk is full'); END"));
+    frmBOWLER* w = openScreen();
+    QVERIFY(w);
+    typeInto(w->txtBP_PLNAME, "ROE");
+    typeInto(w->txtBP_PFNAME, "RICHARD");
+    key(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(m_prompter->texts().size(), 1);
+    QVERIFY(m_prompter->texts()[0].startsWith("The bowler could not be saved.  "));
+    QVERIFY(m_prompter->texts()[0].contains("the disk is full"));
+    QCOMPARE(m_prompter->titles(), QStringList{"Error"});
+    QCOMPARE(w->lblBP_PIDNUM->text(), QStringLiteral("*New*"));
+    QVERIFY(w->entry->changed());
+    QCOMPARE(bowlerCount(), 0);
+
+    // Meanwhile another station stores the number this save had taken.
+    QVERIFY(ShopFolder::exec("DROP TRIGGER refuse"));
+    {
+        OtherProgram other;
+        QVERIFY(other.exec("INSERT INTO BPBOWLER (BP_PIDNUM, BP_PLNAME, BP_PFNAME) "
+                           "VALUES (1, 'OTHER', 'STATION')"));
+    }
+    m_prompter->shown.clear();
+    key(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(m_prompter->shown.isEmpty());
+    QCOMPARE(w->lblBP_PIDNUM->text(), QStringLiteral("2"));
+    QCOMPARE(stored(1, "BP_PLNAME"), QStringLiteral("OTHER"));
+    QCOMPARE(stored(2, "BP_PLNAME"), QStringLiteral("ROE"));
+
+    // An update that fails is reported too, and claims no success.
+    QVERIFY(ShopFolder::exec("CREATE TRIGGER refuse BEFORE UPDATE ON BPBOWLER "
+                             "BEGIN SELECT RAISE(ABORT, 'the disk is full'); END"));
+    typeInto(w->txtBP_PCITY, "ELSEWHERE");
+    key(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(m_prompter->titles(), QStringList{"Error"});
+    QVERIFY(w->entry->changed());
+    QCOMPARE(stored(2, "BP_PCITY"), QString());
+}
+
+void TestBowlerScreen::bowlerGoneMeanwhile() {
+    QVERIFY(ShopFolder::addBowler(1, "DOE", "JANE"));
+    QVERIFY(ShopFolder::addBowler(2, "ZED", "ZOE"));
+    frmBOWLER* w = openScreen();
+    QVERIFY(w);
+    w->cmdNEXT->click();
+    {
+        OtherProgram other;
+        QVERIFY(other.exec("DELETE FROM BPBOWLER WHERE BP_PIDNUM = 1"));
+    }
+    typeInto(w->txtBP_PCITY, "ELSEWHERE");
+    m_prompter->answers.enqueue(PromptAnswer::Ok);
+    key(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(m_prompter->texts(), QStringList{"Error: Can't find bowler Id"});
+    QCOMPARE(m_prompter->titles(), QStringList{"Error"});
+    QCOMPARE(m_prompter->shown[0].buttons, PromptButtons::OkCancel);
+    QCOMPARE(bowlerCount(), 1);
+    // Next from a bowler that is gone: a blank new bowler, asked about once.
+    m_prompter->answers.enqueue(PromptAnswer::No);
+    w->cmdNEXT->click();
+    QCOMPARE(m_prompter->shown.size(), 2);
+    QCOMPARE(w->lblBP_PIDNUM->text(), QStringLiteral("*New*"));
+    QCOMPARE(w->txtBP_PCITY->text(), QString());
+    QVERIFY(!w->entry->changed());
+}
+
+void TestBowlerScreen::valuesThatDoNotFitAreNamed() {
+    QVERIFY(ShopFolder::addBowler(1, "DOE", "JANE"));
+    QVERIFY(ShopFolder::exec("UPDATE BPBOWLER SET BP_CSPEED = 'Fast', BP_CWEIGHT = '15'"));
+    frmBOWLER* w = openScreen();
+    QVERIFY(w);
+    w->cmdNEXT->click();
+    typeInto(w->cboBP_CSPEED, "Very Fast Bowler");
+    typeInto(w->cboBP_CWEIGHT, "160");
+    typeInto(w->txtBP_PCITY, "ELSEWHERE");
+    key(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(m_prompter->texts(),
+             (QStringList{"These fields were not stored, their values do not fit:\n\n"
+                          "Bowler Speed\nBall Weight",
+                          "Bowler Successfully Updated!"}));
+    QCOMPARE(stored(1, "BP_CSPEED"), QStringLiteral("Fast"));
+    QCOMPARE(stored(1, "BP_CWEIGHT"), QStringLiteral("15"));
+    QCOMPARE(stored(1, "BP_PCITY"), QStringLiteral("ELSEWHERE"));
+    // A value typed into a pick list that fits is stored as typed.
+    typeInto(w->cboBP_CSPEED, "Quick");
+    key(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(stored(1, "BP_CSPEED"), QStringLiteral("Quick"));
+}
+
+void TestBowlerScreen::refusedSaveOnLeavingKeepsTheEdits_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("first"); // the first name typed
+    QTest::addColumn<QString>("message");
+    const QString exists = "Bowler's Name exist already, cannot save as a new bowler!";
+    const QString blank = "First name field cannot be blank!";
+    QTest::newRow("Exit, name exists") << "exit"
+                                       << "JOHN" << exists;
+    QTest::newRow("Next, name exists") << "next"
+                                       << "JOHN" << exists;
+    QTest::newRow("Previous, blank first name") << "previous"
+                                                << "" << blank;
+    QTest::newRow("New, blank first name") << "new"
+                                           << "" << blank;
+    QTest::newRow("Select, name exists") << "select"
+                                         << "JOHN" << exists;
+    QTest::newRow("Delete, blank first name") << "delete"
+                                              << "" << blank;
+    QTest::newRow("close box, name exists") << "close"
+                                            << "JOHN" << exists;
+}
+
+void TestBowlerScreen::refusedSaveOnLeavingKeepsTheEdits() {
+    QFETCH(QString, command);
+    QFETCH(QString, first);
+    QFETCH(QString, message);
+    int shutdowns = 0;
+    setShutdownHandler([&] { ++shutdowns; });
+    QVERIFY(ShopFolder::addBowler(1, "SMITH", "JOHN"));
+    frmBOWLER* w = openScreen();
+    QVERIFY(w);
+    typeInto(w->txtBP_PLNAME, "smith");
+    typeInto(w->txtBP_PFNAME, first);
+    typeInto(w->txtBP_PCITY, "springfield");
+    m_prompter->answers.enqueue(PromptAnswer::Yes);
+    if (command == "exit")
+        key(QApplication::focusWidget(), Qt::Key_X, Qt::ControlModifier);
+    else if (command == "next")
+        w->cmdNEXT->click();
+    else if (command == "previous")
+        w->cmdPREVIOUS->click();
+    else if (command == "new")
+        w->cmdNEW->click();
+    else if (command == "select")
+        w->cmdSELECT->click(); // no dialog opens: a stray one would fail the test
+    else if (command == "delete")
+        w->cmdDELETE->click();
+    else
+        QVERIFY(!w->close());
+    QCOMPARE(m_prompter->texts(), (QStringList{"Save this bowler information?", message}));
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->lblBP_PIDNUM->text(), QStringLiteral("*New*"));
+    QCOMPARE(w->txtBP_PLNAME->text(), QStringLiteral("SMITH"));
+    QCOMPARE(w->txtBP_PCITY->text(), QStringLiteral("SPRINGFIELD"));
+    QVERIFY(w->entry->changed());
+    QCOMPARE(bowlerCount(), 1);
+    QCOMPARE(shutdowns, command == "close" ? 1 : 0);
+    setShutdownHandler([] { frmDAT::instance().Timer1.start(); });
+}
+
+void TestBowlerScreen::storedValuesThatDoNotFitTheMask_data() {
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("masked");
+    QTest::newRow("zip that fits") << "BP_PZCODE"
+                                   << "txtBP_PZCODE"
+                                   << "12345-6789" << true;
+    QTest::newRow("five-digit zip") << "BP_PZCODE"
+                                    << "txtBP_PZCODE"
+                                    << "12345-" << true;
+    QTest::newRow("zip of another country") << "BP_PZCODE"
+                                            << "txtBP_PZCODE"
+                                            << "K1A 0B6" << false;
+    QTest::newRow("zip without its hyphen") << "BP_PZCODE"
+                                            << "txtBP_PZCODE"
+                                            << "12345" << false;
+    QTest::newRow("phone that fits") << "BP_PTNUM1"
+                                     << "txtBP_PTNUM1"
+                                     << "(555) 123-4567" << true;
+    QTest::newRow("phone without area code") << "BP_PTNUM2"
+                                             << "txtBP_PTNUM2"
+                                             << "555-1234" << false;
+    QTest::newRow("birth date that is no date") << "BP_PDOB"
+                                                << "txtBP_PDOB"
+                                                << "sometime in 1970" << false;
+}
+
+void TestBowlerScreen::storedValuesThatDoNotFitTheMask() {
+    QFETCH(QString, column);
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(bool, masked);
+    QVERIFY(ShopFolder::addBowler(1, "DOE", "JANE"));
+    QVERIFY(ShopFolder::exec(QStringLiteral("UPDATE BPBOWLER SET %1 = ?").arg(column), {value}));
+    QVERIFY(ShopFolder::addBowler(2, "ZED", "ZOE"));
+    frmBOWLER* w = openScreen();
+    QVERIFY(w);
+    w->cmdNEXT->click();
+    auto* edit = w->findChild<QLineEdit*>(field);
+    QCOMPARE(edit->inputMask().isEmpty(), !masked);
+    QCOMPARE(edit->text().isEmpty(), false);
+    QCOMPARE(masked ? edit->displayText().trimmed() : edit->text(), value);
+    // Saved again, the value stays as it was.
+    typeInto(w->txtBP_PCITY, "ELSEWHERE");
+    key(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(stored(1, column.toLatin1().constData()), value);
+    QCOMPARE(stored(1, "BP_PCITY"), QStringLiteral("ELSEWHERE"));
+    // The next bowler has the mask again.
+    w->cmdNEXT->click();
+    QVERIFY(!edit->inputMask().isEmpty());
+}
+
+void TestBowlerScreen::ownDialogsKeepTheEdits() {
+    QVERIFY(ShopFolder::addBowler(1, "DOE", "JANE"));
+    frmBOWLER* w = openScreen();
+    QVERIFY(w);
+    typeInto(w->txtBP_PLNAME, "smith");
+    typeInto(w->txtBP_PCITY, "springfield", false);
+    // The directory, opened and closed again.
+    whenModal("frmDIRECT", [](QWidget* d) {
+        QTest::keyClick(static_cast<frmDIRECT*>(d)->txtNAME, Qt::Key_Escape);
+    });
+    key(w->txtBP_PCITY, Qt::Key_F2);
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    // A message of the screen's own.
+    key(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(m_prompter->texts(), QStringList{"First name field cannot be blank!"});
+    // The select dialog, given up after declining the save.
+    m_prompter->answers.enqueue(PromptAnswer::No);
+    whenModal("frmSELECT", [](QWidget* d) {
+        QTest::keyClick(static_cast<frmSELECT*>(d)->txtNAME, Qt::Key_Escape);
+    });
+    w->cmdSELECT->click();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QCOMPARE(w->lblBP_PIDNUM->text(), QStringLiteral("*New*"));
+    QCOMPARE(w->txtBP_PLNAME->text(), QStringLiteral("SMITH"));
+    QCOMPARE(w->txtBP_PCITY->text(), QStringLiteral("SPRINGFIELD"));
+    QVERIFY(w->entry->changed());
+}
+
+void TestBowlerScreen::viewEditModeFromTheCardScreen() {
+    registerCardScreen();
+    QVERIFY(ShopFolder::addBowler(5, "DOE", "JANE", "(555) 123-4567", "jane@example.com"));
+    QWidget* card = Screens::screen("frmHAND");
+    card->show();
+    frmBOWLER* w = openScreen("H", "5");
+    QVERIFY(w);
+    card->hide();
+    QCOMPARE(w->windowTitle(), kTitle + " - View/Edit Bowler's Personal Information");
+    QCOMPARE(w->txtBP_PLNAME->text(), QStringLiteral("DOE"));
+    QCOMPARE(w->txtBP_PTNUM1->text(), QStringLiteral("(555) 123-4567"));
+    QCOMPARE(w->txtBP_PEMAILNO->text(), QStringLiteral("jane@example.com"));
+    for (QPushButton* b : {w->cmdNEXT, w->cmdPREVIOUS, w->cmdNEW, w->cmdSELECT, w->cmdDELETE})
+        QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
+    QVERIFY(!w->item("mnuMOPTIONS")->isEnabled());
+    QVERIFY(!w->item("mnuDIRECTORY")->isEnabled());
+    QVERIFY(w->item("mnuSAVE")->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), w->txtBP_PLNAME);
+    // Esc goes back to the card screen.
+    key(w->txtBP_PLNAME, Qt::Key_Escape);
+    QVERIFY(!w->isVisible());
+    QVERIFY(card->isVisible());
+    QVERIFY(m_prompter->shown.isEmpty());
+
+    // Opened from the main window later: enter mode on a blank new bowler.
+    card->hide();
+    w = openScreen();
+    QVERIFY(w);
+    QCOMPARE(w->windowTitle(), kTitle + " - Enter Bowler's Personal Information");
+    QCOMPARE(w->lblBP_PIDNUM->text(), QStringLiteral("*New*"));
+    QCOMPARE(w->txtBP_PLNAME->text(), QString());
+    QVERIFY(w->cmdNEXT->isEnabled());
+    QVERIFY(w->item("mnuDIRECTORY")->isEnabled());
+}
+
+void TestBowlerScreen::failedActivationGoesBackToTheOpener() {
+    registerCardScreen();
+    QVERIFY(ShopFolder::exec("DROP TABLE BPBOWLER"));
+    frmBOWLER* w = openScreen("H", "5");
+    QVERIFY(w);
+    QCOMPARE(m_prompter->texts(), QStringList{"Problem with the filename!"});
+    QCOMPARE(m_prompter->titles(), QStringList{QString()});
+    QVERIFY(!w->isVisible());
+    QWidget* card = Screens::existing("frmHAND");
+    QVERIFY(card && card->isVisible());
+}
+
+void TestBowlerScreen::enterBowlerFromTheMainWindow() {
+    MainWindowFixture main;
+    attachMainWindow(main.window());
+    RegisterRecordScreens();
+    main.window().show();
+    QVERIFY(QTest::qWaitForWindowActive(&main.window()));
+    key(&main.window(), Qt::Key_E, Qt::ControlModifier);
+    auto* w = static_cast<frmBOWLER*>(Screens::existing("frmBOWLER"));
+    QVERIFY(w && w->isVisible());
+    QVERIFY(!main.window().isVisible());
+    QCOMPARE(w->windowTitle(), kTitle + " - Enter Bowler's Personal Information");
+    QCOMPARE(w->lblBP_PIDNUM->text(), QStringLiteral("*New*"));
+    QVERIFY(w->item("mnuABOUT")->isEnabled());
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    // Ctrl+X in a text field is the Exit command, not Cut.
+    typeInto(w->txtBP_PLNAME, "smith", false);
+    w->txtBP_PLNAME->selectAll();
+    m_prompter->answers.enqueue(PromptAnswer::No);
+    key(w->txtBP_PLNAME, Qt::Key_X, Qt::ControlModifier);
+    QCOMPARE(m_prompter->texts(), QStringList{"Save this bowler information?"});
+    QVERIFY(!w->isVisible());
+    QVERIFY(main.window().isVisible());
+    QCOMPARE(bowlerCount(), 0);
+}
+
+void TestBowlerScreen::printCommand() {
+    QVERIFY(ShopFolder::addBowler(3, "DOE", "JANE"));
+    frmBOWLER* w = openScreen();
+    QVERIFY(w);
+    QList<int> printed;
+    w->setPrintCall([&](int32_t id) {
+        QCOMPARE(AppState.printToPreview, false);
+        QCOMPARE(AppState.printBlankForm, false);
+        printed << id;
+    });
+    QVERIFY(w->item("mnuPRINT")->isEnabled());
+    AppState.printToPreview = true;
+    AppState.printBlankForm = true;
+    key(w->txtBP_PLNAME, Qt::Key_P, Qt::ControlModifier);
+    QCOMPARE(m_prompter->texts(), QStringList{"New bowler must be saved first"});
+    w->cmdNEXT->click();
+    m_prompter->answers.enqueue(PromptAnswer::Yes);
+    key(QApplication::focusWidget(), Qt::Key_P, Qt::ControlModifier);
+    QCOMPARE(m_prompter->titles().value(1), QStringLiteral("Bowler #3"));
+    QCOMPARE(m_prompter->texts().value(1), QStringLiteral("Print this bowler information?"));
+    QCOMPARE(printed, QList<int>{3});
+}
+
+QTEST_MAIN(TestBowlerScreen)
+#include "tst_bowlerscreen.moc"
