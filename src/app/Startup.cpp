@@ -2,11 +2,17 @@
 
 #include "app/frmMAIN.h"
 #include "core/AppState.h"
+#include "core/Screens.h"
 #include "core/Settings.h"
+#include "core/Shutdown.h"
+#include "core/ValueHelpers.h"
 #include "data/Database.h"
 #include "data/frmDAT.h"
 #include "lookup/BowlerCommands.h"
 #include "lookup/frmDIRECT.h"
+#include "utilities/ExitArchive.h"
+#include "utilities/frmBACKUP.h"
+#include "utilities/frmSETUPPARAM.h"
 
 #include <QAction>
 
@@ -19,6 +25,10 @@ QString config(const char* key) {
 // Wires the main window to the data it shows.
 void attachMainWindow(frmMAIN& m) {
     m.activationQuery = [](QString& failure) {
+        // While a backup or restore has let go of the data there is nothing
+        // to ask; the work loads it again when it ends.
+        if (MaintenanceLock::held())
+            return true;
         DataConnection& d = frmDAT::instance().Data1;
         d.setRecordSource(QString::fromLatin1(kShopSource));
         if (d.refresh())
@@ -38,15 +48,39 @@ void attachMainWindow(frmMAIN& m) {
     // unavailable until the card screen is attached.
     m.setCommand(QStringLiteral("mnuDELETE"), DeleteBowlerCommand);
     m.setCommand(QStringLiteral("mnuDIRECTORY"), OpenDirectory);
+    m.setCommand(QStringLiteral("mnuBACKUP"), [] {
+        Screens::open(QStringLiteral("frmBACKUP"),
+                      {{QStringLiteral("lblTYPE"), QStringLiteral("B")}});
+    });
+    m.setCommand(QStringLiteral("mnuRESTORE"), [] {
+        Screens::open(QStringLiteral("frmBACKUP"),
+                      {{QStringLiteral("lblTYPE"), QStringLiteral("R")}});
+    });
+    m.setCommand(QStringLiteral("mnuIMPORT"),
+                 [] { Screens::open(QStringLiteral("frmSETUPPARAM")); });
+}
+
+// The maintenance windows, and what the main window redraws after their work.
+void registerUtilityScreens() {
+    Screens::registerScreen(QStringLiteral("frmBACKUP"), [] {
+        auto* w = new frmBACKUP();
+        w->restored = [] { mainWindow().ShowShopIdentity(); };
+        return w;
+    });
+    Screens::registerScreen(QStringLiteral("frmSETUPPARAM"), [] {
+        auto* w = new frmSETUPPARAM();
+        w->reconnected = [] {
+            frmMAIN& main = mainWindow();
+            main.showCompanyMenu(companyMenu());
+            main.ShowShopIdentity();
+        };
+        return w;
+    });
 }
 } // namespace
 
 void LoadCompanySettings() {
-    QString folder = config("DATAPATH");
-    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')) &&
-        !folder.endsWith(QLatin1Char('\\')))
-        folder += QLatin1Char('/');
-    AppState.dataFolder = folder;
+    AppState.dataFolder = FolderPath(config("DATAPATH"));
     AppState.multiShopEnabled =
         config("MULTI_PROSHOP") == QLatin1String("Y") ? QStringLiteral("Y") : QStringLiteral("N");
     AppState.shopCount = config("TOTAL_PROSHOP");
@@ -67,7 +101,8 @@ void StartProgram() {
     AppState.screenMode = screenModeFromSettings();
     LoadCompanySettings();
 
-    frmDAT::instance();
+    frmDAT::instance().exitArchive = ArchiveOnExit;
+    registerUtilityScreens();
     frmMAIN& m = mainWindow();
     attachMainWindow(m);
     m.showCompanyMenu(PrepareCompanyMenu());
