@@ -220,12 +220,18 @@ void frmSETUPPARAM::load() {
         sharedClicked();
     const QString total = config("TOTAL_PROSHOP");
     const QString fallback = config("DEFAULT_PROSHOP");
-    for (int i = 0; i < 10; ++i) {
-        if (cboDEFAULT_PROSHOP->itemText(i) == fallback)
-            cboDEFAULT_PROSHOP->setCurrentIndex(i);
-        if (cboTOTAL_PROSHOP->itemText(i) == total)
-            cboTOTAL_PROSHOP->setCurrentIndex(i);
+    {
+        const QSignalBlocker quietTotal(cboTOTAL_PROSHOP);
+        const QSignalBlocker quietDefault(cboDEFAULT_PROSHOP);
+        for (int i = 0; i < 10; ++i) {
+            if (cboDEFAULT_PROSHOP->itemText(i) == fallback)
+                cboDEFAULT_PROSHOP->setCurrentIndex(i);
+            if (cboTOTAL_PROSHOP->itemText(i) == total)
+                cboTOTAL_PROSHOP->setCurrentIndex(i);
+        }
     }
+    // A stored default above the stored total is lowered to it, as a choice would be.
+    defaultChosen();
 }
 
 void frmSETUPPARAM::multiShopClicked() {
