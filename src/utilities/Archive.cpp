@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <sqlite3.h>
 #include <system_error>
+#include <thread>
 #include <zip.h>
 
 #include <cerrno>
@@ -299,8 +300,10 @@ QString TemporaryPath(const QString& folder, const QString& name) {
     }
 }
 
-bool SnapshotDatabase(const QString& database, const QString& snapshot, WorkProgress* progress,
-                      Failure* failure) {
+namespace {
+// The copy itself, unchecked.
+bool copySnapshot(const QString& database, const QString& snapshot, WorkProgress* progress,
+                  Failure* failure) {
     if (!QFileInfo(database).isFile())
         return fail(failure, kFileNotFound,
                     QStringLiteral("The database %1 was not found.").arg(database));
@@ -366,27 +369,64 @@ bool SnapshotDatabase(const QString& database, const QString& snapshot, WorkProg
                 else
                     ok = true;
             }
-            if (ok) {
-                sqlite3_stmt* check = nullptr;
-                QString result;
-                rc = sqlite3_prepare_v2(copy.db, "PRAGMA quick_check", -1, &check, nullptr);
-                if (rc == SQLITE_OK && sqlite3_step(check) == SQLITE_ROW)
-                    result = QString::fromUtf8(
-                        reinterpret_cast<const char*>(sqlite3_column_text(check, 0)));
-                sqlite3_finalize(check);
-                if (result != QLatin1String("ok")) {
-                    ok = false;
-                    fail(failure, kInvalidFormat,
-                         QStringLiteral("The copy of %1 failed its check: %2")
-                             .arg(database,
-                                  result.isEmpty() ? QStringLiteral("no answer") : result));
-                }
-            }
         }
     }
     if (!ok)
         QFile::remove(snapshot);
     return ok;
+}
+
+// SQLite's quick check of a copy, on a handle of its own.
+bool quickCheck(const QString& snapshot, const QString& database, Failure* failure) {
+    SqliteHandle copy;
+    int rc = sqlite3_open_v2(native(snapshot).constData(), &copy.db, SQLITE_OPEN_READONLY, nullptr);
+    if (rc != SQLITE_OK)
+        return failSqlite(failure, copy.db, rc, QStringLiteral("Could not open ") + snapshot);
+    sqlite3_stmt* check = nullptr;
+    QString result;
+    rc = sqlite3_prepare_v2(copy.db, "PRAGMA quick_check", -1, &check, nullptr);
+    if (rc == SQLITE_OK && sqlite3_step(check) == SQLITE_ROW)
+        result = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)));
+    sqlite3_finalize(check);
+    if (result == QLatin1String("ok"))
+        return true;
+    return fail(failure, kInvalidFormat,
+                QStringLiteral("The copy of %1 failed its check: %2")
+                    .arg(database, result.isEmpty() ? QStringLiteral("no answer") : result));
+}
+
+// A zip written under the temporary name `temp`: flushed, read back and
+// checked, then renamed over `zipPath`. The temporary file is gone either way.
+bool replaceWithChecked(const QString& temp, const QString& entryName, qint64 size,
+                        const QString& zipPath, Failure* failure) {
+    // The disk writes while the zip is read back from memory.
+    Failure syncFailure;
+    bool synced = false;
+    std::thread syncer([&] { synced = syncFile(temp, &syncFailure); });
+    bool ok = VerifyZip(temp, entryName, size, failure);
+    syncer.join();
+    if (ok && !synced) {
+        if (failure)
+            *failure = syncFailure;
+        ok = false;
+    }
+    ok = ok && renameOver(temp, zipPath, failure);
+    if (!ok) {
+        QFile::remove(temp);
+        return false;
+    }
+    return syncFolder(QFileInfo(zipPath).absolutePath(), failure);
+}
+} // namespace
+
+bool SnapshotDatabase(const QString& database, const QString& snapshot, WorkProgress* progress,
+                      Failure* failure) {
+    if (!copySnapshot(database, snapshot, progress, failure))
+        return false;
+    if (quickCheck(snapshot, database, failure))
+        return true;
+    QFile::remove(snapshot);
+    return false;
 }
 
 bool VerifyZip(const QString& zipPath, const QString& entryName, qint64 expectedSize,
@@ -419,14 +459,11 @@ bool PackFile(const QString& file, const QString& entryName, const QString& zipP
         return false;
     const QFileInfo target(zipPath);
     const QString temp = TemporaryPath(target.absolutePath(), target.fileName());
-    const bool ok = writeZip(file, entryName, temp, progress, failure) && syncFile(temp, failure) &&
-                    VerifyZip(temp, entryName, QFileInfo(file).size(), failure) &&
-                    renameOver(temp, zipPath, failure);
-    if (!ok) {
+    if (!writeZip(file, entryName, temp, progress, failure)) {
         QFile::remove(temp);
         return false;
     }
-    return syncFolder(target.absolutePath(), failure);
+    return replaceWithChecked(temp, entryName, QFileInfo(file).size(), zipPath, failure);
 }
 
 bool PackDatabase(const QString& database, const QString& entryName, const QString& zipPath,
@@ -435,15 +472,31 @@ bool PackDatabase(const QString& database, const QString& entryName, const QStri
         return false;
     const QFileInfo target(zipPath);
     const QString snapshot = TemporaryPath(target.absolutePath(), entryName);
-    bool ok = SnapshotDatabase(database, snapshot, progress, failure);
-    if (ok) {
+    if (!copySnapshot(database, snapshot, progress, failure))
+        return false;
+    {
         // The entry carries the database's own time, not the copy's.
         QFile copy(snapshot);
         if (copy.open(QIODevice::ReadWrite))
             copy.setFileTime(QFileInfo(database).lastModified(), QFileDevice::FileModificationTime);
-        copy.close();
-        ok = PackFile(snapshot, entryName, zipPath, progress, failure);
     }
+    // The copy is checked while it is packed; the zip replaces the older one
+    // only when both went well.
+    Failure checkFailure;
+    bool checked = false;
+    std::thread checker([&] { checked = quickCheck(snapshot, database, &checkFailure); });
+    const QString temp = TemporaryPath(target.absolutePath(), target.fileName());
+    bool ok = writeZip(snapshot, entryName, temp, progress, failure);
+    checker.join();
+    if (ok && !checked) {
+        if (failure)
+            *failure = checkFailure;
+        ok = false;
+    }
+    if (ok)
+        ok = replaceWithChecked(temp, entryName, QFileInfo(snapshot).size(), zipPath, failure);
+    else
+        QFile::remove(temp);
     QFile::remove(snapshot);
     return ok;
 }
