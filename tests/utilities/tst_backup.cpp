@@ -85,6 +85,7 @@ private slots:
     void restoreThatCannotBeUsedLeavesTheDatabase();
     void failedBackupKeepsThePreviousBackup();
     void backupFolderMustExist();
+    void backupWorksWithoutAHelpFile();
     void removableMedium_data();
     void removableMedium();
     void chosenFolderIsStoredAtOnce();
@@ -351,6 +352,18 @@ void TestBackup::backupFolderMustExist() {
     QVERIFY(frmDAT::instance().Data1.isOpen());
 }
 
+void TestBackup::backupWorksWithoutAHelpFile() {
+    QVERIFY(QFile::remove("BPHELP.MDB"));
+    QTemporaryDir target;
+    auto w = open("B");
+    w->txtBACKUPPATH->setText(target.path());
+    click(w->cmdBACKUPFOLDER);
+    QCOMPARE(m_prompter->titles().value(0), QString("Database Backup Complete"));
+    QVERIFY(QFileInfo(target.filePath("BPDATA.ZIP")).isFile());
+    QVERIFY(frmDAT::instance().Data1.isOpen());
+    QCOMPARE(bowlers(), 2);
+}
+
 void TestBackup::removableMedium_data() {
     QTest::addColumn<QString>("mode");
     QTest::addColumn<bool>("mounted");
@@ -360,10 +373,14 @@ void TestBackup::removableMedium_data() {
     QTest::newRow("backup") << "B" << true
                             << QStringList{"Database Backup Complete|Please remove floppy disk!"};
     QTest::newRow("backup, none mounted") << "B" << false << QStringList{diskette};
+    const QString warning = "Warning|All current data will be over-written, proceed anyway?";
     QTest::newRow("restore") << "R" << true
-                             << QStringList{"Warning|All current data will be over-written, "
-                                            "proceed anyway?",
+                             << QStringList{warning,
                                             "Database Restore Complete|Please remove floppy disk!"};
+    QTest::newRow("restore, none mounted")
+        << "R" << false
+        << QStringList{warning, "Restore Database|No removable disk was found.  Please insert the "
+                                "disk with the backup file BPDATA.ZIP and try again."};
 }
 
 void TestBackup::removableMedium() {
@@ -375,10 +392,12 @@ void TestBackup::removableMedium() {
         m_medium = medium.path();
     else
         m_medium.clear();
-    if (mode == "R") {
+    if (mode == "R" && mounted) {
         Failure failure;
         QVERIFY(archive::PackDatabase("BPDATA.MDB", "BPDATA.MDB", medium.filePath("BPDATA.ZIP"),
                                       nullptr, &failure));
+    }
+    if (mode == "R") {
         QVERIFY(ShopFolder::addBowler(3, "BROWN"));
         m_prompter->answers << PromptAnswer::Yes;
     }
@@ -392,7 +411,7 @@ void TestBackup::removableMedium() {
     if (mode == "B")
         QCOMPARE(QFileInfo(medium.filePath("BPDATA.ZIP")).isFile(), mounted);
     else
-        QCOMPARE(bowlers(), 2);
+        QCOMPARE(bowlers(), mounted ? 2 : 3);
     QVERIFY(m_opened.isEmpty());
     QVERIFY(frmDAT::instance().Data1.isOpen());
 }
