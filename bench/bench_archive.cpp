@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <functional>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <vector>
 #include <zip.h>
 
@@ -136,6 +137,14 @@ double timedMs(const std::function<void()>& f) {
     return timer.nsecsElapsed() / 1e6;
 }
 
+// Processor time of this process (`who` RUSAGE_SELF) or of its ended children.
+double cpuMs(int who) {
+    rusage use{};
+    getrusage(who, &use);
+    return (use.ru_utime.tv_sec + use.ru_stime.tv_sec) * 1e3 +
+           (use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e3;
+}
+
 double median(std::vector<double> t) {
     std::sort(t.begin(), t.end());
     return t[t.size() / 2];
@@ -174,9 +183,16 @@ int main(int argc, char** argv) {
     baseline();
     std::vector<double> archiveMs;
     std::vector<double> baselineMs;
+    std::vector<double> archiveCpu;
+    std::vector<double> baselineCpu;
+    const int baselineWho = zipProgram.isEmpty() ? RUSAGE_SELF : RUSAGE_CHILDREN;
     for (int i = 0; i < kRuns; ++i) {
+        double cpu = cpuMs(RUSAGE_SELF);
         archiveMs.push_back(timedMs(ArchiveOnExit));
+        archiveCpu.push_back(cpuMs(RUSAGE_SELF) - cpu);
+        cpu = cpuMs(baselineWho);
         baselineMs.push_back(timedMs(baseline));
+        baselineCpu.push_back(cpuMs(baselineWho) - cpu);
     }
     const QString letter = ReadSetting(QStringLiteral("ORBPRO.INI"), QStringLiteral("CONFIG"),
                                        QStringLiteral("LETTER"));
@@ -206,6 +222,9 @@ int main(int argc, char** argv) {
                 median(baselineMs), QFileInfo(reference).size() / 1048576.0);
     std::printf("ratio exit archive / %s: %.2f (goal <= 1.20)\n", qPrintable(baselineName),
                 median(archiveMs) / median(baselineMs));
+    std::printf("processor time (all threads): exit archive %.1f ms, %s %.1f ms, ratio %.2f\n",
+                median(archiveCpu), qPrintable(baselineName), median(baselineCpu),
+                median(archiveCpu) / median(baselineCpu));
     std::printf("\nsteps, once each: snapshot with quick_check %.1f ms, pack (with flush and "
                 "read-back check) %.1f ms, of which the read-back check %.1f ms; the zip library "
                 "packing the file alone %.1f ms\n",

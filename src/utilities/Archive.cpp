@@ -16,6 +16,10 @@
 #include <system_error>
 #include <thread>
 #include <zip.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <vector>
 
 #include <cerrno>
 #include <cstring>
@@ -189,36 +193,183 @@ bool copyInto(const QString& from, const QString& to, WorkProgress* progress, Fa
     return true;
 }
 
-void zipProgress(zip_t*, double, void* state) {
-    bump(static_cast<WorkProgress*>(state));
+// A file deflated at level 6, as one raw deflate stream.
+struct Deflated {
+    QByteArray data;
+    quint32 crc = 0;
+    qint64 size = 0;
+};
+
+// Deflates the file in blocks on every core at hand: each block is primed with
+// the 32 KB before it (so the stream packs as tightly as one made in a single
+// pass) and ends on a byte boundary, so the blocks joined in order are one
+// valid stream that any unzip program reads.
+bool deflateFile(const QString& file, Deflated* out, WorkProgress* progress, Failure* failure) {
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return failFile(failure, in, QStringLiteral("Could not read"));
+    const qint64 size = in.size();
+    QByteArray whole;
+    const uchar* base = size > 0 ? in.map(0, size) : nullptr;
+    if (size > 0 && !base) {
+        whole = in.readAll();
+        if (whole.size() != size)
+            return failFile(failure, in, QStringLiteral("Could not read"));
+        base = reinterpret_cast<const uchar*>(whole.constData());
+    }
+    static const uchar kNothing = 0;
+    if (!base)
+        base = &kNothing;
+
+    constexpr qint64 kBlock = 4 << 20;
+    constexpr qint64 kWindow = 32 << 10;
+    const int blocks = int(std::max<qint64>(1, (size + kBlock - 1) / kBlock));
+    const auto count = static_cast<size_t>(blocks);
+    std::vector<QByteArray> parts(count);
+    std::vector<uLong> crcs(count);
+    std::atomic<int> next{0};
+    std::atomic<bool> broken{false};
+    auto work = [&] {
+        z_stream z{};
+        if (deflateInit2(&z, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+            broken = true;
+            return;
+        }
+        for (int b = next++; b < blocks && !broken; b = next++) {
+            const qint64 begin = b * kBlock;
+            const qint64 length = std::min(kBlock, size - begin);
+            const bool last = b == blocks - 1;
+            deflateReset(&z);
+            if (begin > 0) {
+                const qint64 window = std::min(kWindow, begin);
+                deflateSetDictionary(&z, base + begin - window, uInt(window));
+            }
+            QByteArray& part = parts[size_t(b)];
+            part.resize(qsizetype(deflateBound(&z, uLong(length)) + 64));
+            z.next_in = const_cast<Bytef*>(base + begin);
+            z.avail_in = uInt(length);
+            z.next_out = reinterpret_cast<Bytef*>(part.data());
+            z.avail_out = uInt(part.size());
+            const int rc = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
+            if (rc != (last ? Z_STREAM_END : Z_OK) || z.avail_in != 0) {
+                broken = true;
+                break;
+            }
+            part.resize(part.size() - qsizetype(z.avail_out));
+            crcs[size_t(b)] = crc32(crc32(0, nullptr, 0), base + begin, uInt(length));
+            bump(progress);
+        }
+        deflateEnd(&z);
+    };
+    const int helpers = std::clamp(int(std::thread::hardware_concurrency()), 1, 4) - 1;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < std::min(helpers, blocks - 1); ++i)
+        threads.emplace_back(work);
+    work();
+    for (std::thread& t : threads)
+        t.join();
+    if (broken)
+        return fail(failure, kAccessError, QStringLiteral("Could not pack %1.").arg(file),
+                    QStringLiteral("zlib"));
+
+    qsizetype total = 0;
+    for (const QByteArray& part : parts)
+        total += part.size();
+    out->data.clear();
+    out->data.reserve(total);
+    uLong crc = crc32(0, nullptr, 0);
+    for (int b = 0; b < blocks; ++b) {
+        out->data += parts[size_t(b)];
+        parts[size_t(b)] = QByteArray();
+        const qint64 length = std::min(kBlock, size - b * kBlock);
+        crc = b == 0 ? crcs[0] : crc32_combine(crc, crcs[size_t(b)], z_off_t(length));
+    }
+    out->crc = quint32(crc);
+    out->size = size;
+    return true;
+}
+
+// Hands already deflated data to the zip library, which then stores it as it is.
+struct Precompressed {
+    const Deflated* deflated = nullptr;
+    time_t modified = 0;
+    qint64 position = 0;
+    zip_error_t error{};
+};
+
+zip_int64_t precompressedSource(void* state, void* data, zip_uint64_t length,
+                                zip_source_cmd_t command) {
+    auto* p = static_cast<Precompressed*>(state);
+    switch (command) {
+    case ZIP_SOURCE_OPEN:
+        p->position = 0;
+        return 0;
+    case ZIP_SOURCE_READ: {
+        const qint64 left = p->deflated->data.size() - p->position;
+        const qint64 n = std::min<qint64>(left, qint64(length));
+        memcpy(data, p->deflated->data.constData() + p->position, size_t(n));
+        p->position += n;
+        return n;
+    }
+    case ZIP_SOURCE_CLOSE:
+    case ZIP_SOURCE_FREE:
+        return 0;
+    case ZIP_SOURCE_STAT: {
+        auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &p->error);
+        if (!st)
+            return -1;
+        zip_stat_init(st);
+        st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD |
+                    ZIP_STAT_MTIME;
+        st->size = zip_uint64_t(p->deflated->size);
+        st->comp_size = zip_uint64_t(p->deflated->data.size());
+        st->crc = p->deflated->crc;
+        st->comp_method = ZIP_CM_DEFLATE;
+        st->mtime = p->modified;
+        return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&p->error, data, length);
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                              ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
+                                              -1);
+    default:
+        zip_error_set(&p->error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
 }
 
 bool writeZip(const QString& file, const QString& entryName, const QString& zipPath,
               WorkProgress* progress, Failure* failure) {
+    Deflated deflated;
+    if (!deflateFile(file, &deflated, progress, failure))
+        return false;
     int code = 0;
     ZipHandle zip{zip_open(native(zipPath).constData(), ZIP_CREATE | ZIP_EXCL, &code)};
     if (!zip.za)
         return failZipCode(failure, code, QStringLiteral("Could not create ") + zipPath);
-    zip_source_t* source = zip_source_file(zip.za, native(file).constData(), 0, 0);
+    Precompressed state;
+    state.deflated = &deflated;
+    state.modified = time_t(QFileInfo(file).lastModified().toSecsSinceEpoch());
+    zip_error_init(&state.error);
+    zip_source_t* source = zip_source_function(zip.za, precompressedSource, &state);
     if (!source)
-        return failZip(failure, zip_get_error(zip.za), QStringLiteral("Could not read ") + file);
+        return failZip(failure, zip_get_error(zip.za), QStringLiteral("Could not pack ") + file);
     const zip_int64_t index =
         zip_file_add(zip.za, entryName.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
     if (index < 0) {
         zip_source_free(source);
+        zip_error_fini(&state.error);
         return failZip(failure, zip_get_error(zip.za), QStringLiteral("Could not pack ") + file);
     }
-    const auto entry = static_cast<zip_uint64_t>(index);
-    if (zip_set_file_compression(zip.za, entry, ZIP_CM_DEFLATE, 6) < 0)
-        return failZip(failure, zip_get_error(zip.za), QStringLiteral("Could not pack ") + file);
-    zip_file_set_mtime(zip.za, entry, QFileInfo(file).lastModified().toSecsSinceEpoch(), 0);
-    if (progress)
-        zip_register_progress_callback_with_state(zip.za, 0.005, zipProgress, nullptr, progress);
-    if (zip_close(zip.za) < 0)
-        return failZip(failure, zip_get_error(zip.za),
-                       QStringLiteral("Could not write ") + zipPath);
-    zip.za = nullptr;
-    return true;
+    const bool closed = zip_close(zip.za) == 0;
+    if (!closed)
+        failZip(failure, zip_get_error(zip.za), QStringLiteral("Could not write ") + zipPath);
+    else
+        zip.za = nullptr;
+    zip_error_fini(&state.error);
+    return closed;
 }
 
 bool openZip(const QString& zipPath, ZipHandle& zip, Failure* failure) {

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
@@ -68,6 +69,8 @@ private slots:
     void snapshotLeavesOutAnotherStationsUnfinishedWrite();
     void replacingADatabaseInUseIsRefused();
     void safetyCopiesAreNeverOverwritten();
+    void packedFilesUnpackByteForByte_data();
+    void packedFilesUnpackByteForByte();
     void waitingKeepsEventsRunningAndReportsProgress();
     void progressDotsStartAgainAfterFifty();
 };
@@ -295,6 +298,45 @@ void TestArchive::safetyCopiesAreNeverOverwritten() {
     for (int i = 0; i < 3; ++i)
         QCOMPARE(readAllBytes(shop.file(kept[i])), contents[i]);
     QCOMPARE(readAllBytes(shop.file("BPDATA.MDB")), QByteArray("database number 2"));
+}
+
+void TestArchive::packedFilesUnpackByteForByte_data() {
+    QTest::addColumn<qint64>("size");
+    QTest::newRow("empty") << qint64(0);
+    QTest::newRow("small") << qint64(1000);
+    QTest::newRow("one block exactly") << qint64(4 << 20);
+    QTest::newRow("several blocks and a bit") << qint64((9 << 20) + 12345);
+}
+
+void TestArchive::packedFilesUnpackByteForByte() {
+    // Large files are packed in blocks on several threads; the blocks must
+    // join into one stream that unpacks to the very same bytes.
+    QFETCH(qint64, size);
+    TempWorkingFolder folder;
+    QByteArray data;
+    data.reserve(size);
+    QRandomGenerator random(size);
+    while (data.size() < size) {
+        // Runs of text that pack well, between stretches that do not.
+        if (random.bounded(4) == 0) {
+            for (int i = 0; i < 2000; ++i)
+                data += char(random.bounded(256));
+        } else {
+            data += "BOWLER " + QByteArray::number(random.bounded(100000)) + " SMITH, JOHN; ";
+        }
+    }
+    data.truncate(size);
+    QVERIFY(writeAllBytes("data.bin", data));
+    Failure failure;
+    WorkProgress progress{0};
+    QVERIFY2(archive::PackFile("data.bin", "DATA.BIN", "data.zip", &progress, &failure),
+             qPrintable(failure.description));
+    QVERIFY(progress > 0);
+    QVERIFY2(archive::UnpackEntry("data.zip", "DATA.BIN", "back.bin", nullptr, &failure),
+             qPrintable(failure.description));
+    QCOMPARE(readAllBytes("back.bin"), data);
+    if (size > (1 << 20))
+        QVERIFY(QFileInfo("data.zip").size() < size);
 }
 
 void TestArchive::waitingKeepsEventsRunningAndReportsProgress() {
