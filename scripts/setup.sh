@@ -5,7 +5,7 @@ set -euo pipefail
 
 ORB_PACKAGES=(
     build-essential cmake ninja-build pkg-config
-    qt6-base-dev libqt6sql6-sqlite libzip-dev libsqlite3-dev
+    qt6-base-dev libqt6sql6-sqlite libzip-dev zlib1g-dev libsqlite3-dev
     fonts-dejavu-core fonts-liberation
 )
 

@@ -5,6 +5,8 @@
 #include "core/AppState.h"
 #include "core/Screens.h"
 #include "core/Settings.h"
+#include "core/Shutdown.h"
+#include "core/ValueHelpers.h"
 #include "data/Database.h"
 #include "data/frmDAT.h"
 #include "lookup/BowlerCommands.h"
@@ -12,7 +14,10 @@
 #include "records/BowlerRecord.h"
 #include "screens/bowlers/frmBOWLER.h"
 #include "screens/cards/frmHAND.h"
+#include "utilities/ExitArchive.h"
+#include "utilities/frmBACKUP.h"
 #include "utilities/frmHELP.h"
+#include "utilities/frmSETUPPARAM.h"
 #include "utilities/frmSHOP.h"
 
 #include <QAction>
@@ -26,6 +31,10 @@ QString config(const char* key) {
 
 void attachMainWindow(frmMAIN& m) {
     m.activationQuery = [](QString& failure) {
+        // While a backup or restore has let go of the data there is nothing
+        // to ask; the work loads it again when it ends.
+        if (MaintenanceLock::held())
+            return true;
         DataConnection& d = frmDAT::instance().Data1;
         d.setRecordSource(QString::fromLatin1(kShopSource));
         if (d.refresh())
@@ -63,9 +72,37 @@ void attachMainWindow(frmMAIN& m) {
                       {{QStringLiteral("lblLASTFORM"), QStringLiteral("M")},
                        {QStringLiteral("lblBP_PIDNUM"), QString::fromLatin1(kNewBowlerText)}});
     });
+    m.setCommand(QStringLiteral("mnuBACKUP"), [] {
+        Screens::open(QStringLiteral("frmBACKUP"),
+                      {{QStringLiteral("lblTYPE"), QStringLiteral("B")}});
+    });
+    m.setCommand(QStringLiteral("mnuRESTORE"), [] {
+        Screens::open(QStringLiteral("frmBACKUP"),
+                      {{QStringLiteral("lblTYPE"), QStringLiteral("R")}});
+    });
+    m.setCommand(QStringLiteral("mnuIMPORT"),
+                 [] { Screens::open(QStringLiteral("frmSETUPPARAM")); });
 }
 
 namespace {
+// The maintenance windows, and what the main window redraws after their work.
+void registerUtilityScreens() {
+    Screens::registerScreen(QStringLiteral("frmBACKUP"), [] {
+        auto* w = new frmBACKUP();
+        w->restored = [] { mainWindow().ShowShopIdentity(); };
+        return w;
+    });
+    Screens::registerScreen(QStringLiteral("frmSETUPPARAM"), [] {
+        auto* w = new frmSETUPPARAM();
+        w->reconnected = [] {
+            frmMAIN& main = mainWindow();
+            main.showCompanyMenu(companyMenu());
+            main.ShowShopIdentity();
+        };
+        return w;
+    });
+}
+
 // About, Help and Help Topics of a record screen.
 template <class Screen> void attachCommonItems(Screen* screen, const QString& helpKey) {
     screen->setCommand(QStringLiteral("mnuABOUT"), [screen] {
@@ -97,11 +134,7 @@ void RegisterRecordScreens() {
 }
 
 void LoadCompanySettings() {
-    QString folder = config("DATAPATH");
-    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')) &&
-        !folder.endsWith(QLatin1Char('\\')))
-        folder += QLatin1Char('/');
-    AppState.dataFolder = folder;
+    AppState.dataFolder = FolderPath(config("DATAPATH"));
     AppState.multiShopEnabled =
         config("MULTI_PROSHOP") == QLatin1String("Y") ? QStringLiteral("Y") : QStringLiteral("N");
     AppState.shopCount = config("TOTAL_PROSHOP");
@@ -122,7 +155,8 @@ void StartProgram() {
     AppState.screenMode = screenModeFromSettings();
     LoadCompanySettings();
 
-    frmDAT::instance();
+    frmDAT::instance().exitArchive = ArchiveOnExit;
+    registerUtilityScreens();
     RegisterRecordScreens();
     frmMAIN& m = mainWindow();
     attachMainWindow(m);

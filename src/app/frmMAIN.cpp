@@ -201,6 +201,10 @@ bool frmMAIN::hasCommand(const QString& itemName) const {
 }
 
 void frmMAIN::runCommand(const QString& itemName) {
+    // While a backup or restore works on the database file nothing else may
+    // start; Quit is only a request and waits for the work to end.
+    if (MaintenanceLock::held() && itemName != QLatin1String("mnuQUIT"))
+        return;
     const auto it = m_commands.constFind(itemName);
     if (it != m_commands.constEnd() && *it)
         (*it)();

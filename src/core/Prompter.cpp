@@ -47,6 +47,10 @@ bool askYesNo(const QString& text, const QString& title) {
            PromptAnswer::Yes;
 }
 
+bool askYesNoDefaultNo(const QString& text, const QString& title, PromptIcon icon) {
+    return Prompter::current().askNoPreselected(text, title, icon) == PromptAnswer::Yes;
+}
+
 QString askSaveChoice(const SaveQuestion& question) {
     AppState.saveChoice = Prompter::current().askSaveChoice(question);
     return AppState.saveChoice;
@@ -63,6 +67,16 @@ QString DesktopPrompter::askSaveChoice(const SaveQuestion& question) {
 
 PromptAnswer DesktopPrompter::ask(const QString& text, const QString& title, PromptButtons buttons,
                                   PromptIcon icon) {
+    return show(text, title, buttons, icon, false);
+}
+
+PromptAnswer DesktopPrompter::askNoPreselected(const QString& text, const QString& title,
+                                               PromptIcon icon) {
+    return show(text, title, PromptButtons::YesNo, icon, true);
+}
+
+PromptAnswer DesktopPrompter::show(const QString& text, const QString& title, PromptButtons buttons,
+                                   PromptIcon icon, bool noPreselected) {
     QMessageBox box(QApplication::activeWindow());
     box.setObjectName(QString::fromLatin1(kPromptWindowName));
     box.setWindowTitle(title);
@@ -97,6 +111,8 @@ PromptAnswer DesktopPrompter::ask(const QString& text, const QString& title, Pro
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         break;
     }
+    if (noPreselected)
+        box.setDefaultButton(QMessageBox::No);
     logForUnattendedRun(&box, title, text);
     switch (box.exec()) {
     case QMessageBox::Yes:

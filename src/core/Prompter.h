@@ -32,6 +32,11 @@ public:
                              PromptIcon icon) = 0;
     // "SAVE", "SAVENEW" or "CANCEL" (also for Ok, Esc and the close box).
     virtual QString askSaveChoice(const SaveQuestion& question) = 0;
+    // A Yes/No question with No preselected, for a Yes that overwrites data.
+    virtual PromptAnswer askNoPreselected(const QString& text, const QString& title,
+                                          PromptIcon icon) {
+        return ask(text, title, PromptButtons::YesNo, icon);
+    }
 
     // The prompter in use; a desktop one unless a test installed another.
     static Prompter& current();
@@ -44,6 +49,8 @@ void showMessage(const QString& text, const QString& title,
                  PromptIcon icon = PromptIcon::Information);
 // A Yes/No question; true for Yes.
 bool askYesNo(const QString& text, const QString& title);
+// A Yes/No question with No preselected; true for Yes.
+bool askYesNoDefaultNo(const QString& text, const QString& title, PromptIcon icon);
 // The three-way save question; the answer is also left in AppState.saveChoice.
 QString askSaveChoice(const SaveQuestion& question);
 
@@ -52,4 +59,10 @@ public:
     PromptAnswer ask(const QString& text, const QString& title, PromptButtons buttons,
                      PromptIcon icon) override;
     QString askSaveChoice(const SaveQuestion& question) override;
+    PromptAnswer askNoPreselected(const QString& text, const QString& title,
+                                  PromptIcon icon) override;
+
+private:
+    PromptAnswer show(const QString& text, const QString& title, PromptButtons buttons,
+                      PromptIcon icon, bool noPreselected);
 };

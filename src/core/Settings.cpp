@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #if defined(Q_OS_WIN)
@@ -197,79 +198,108 @@ QString ReadSetting(const QString& file, const QString& section, const QString& 
     return {};
 }
 
-bool WriteSetting(const QString& file, const QString& section, const QString& key,
-                  const QString& value) {
-    const QString name = trimSpaces(file);
+namespace {
+// The file's new contents after storing one key, from its current contents
+// (null when there is no file yet).
+QByteArray rewritten(const QByteArray* current, const QString& section, const QString& key,
+                     const QString& value) {
     const QString header = headerOf(section);
     const QString wanted = trimSpaces(key);
     const QByteArray keyLine = (wanted + QLatin1Char('=') + trimSpaces(value)).toUtf8();
+    if (!current)
+        return header.toUtf8() + kCrLf + keyLine + kCrLf + kCrLf;
 
-    QString path = existingFile(name);
     QByteArray out;
-    if (path.isEmpty()) {
-        path = name;
-        out = header.toUtf8() + kCrLf + keyLine + kCrLf + kCrLf;
+    bool inTarget = false;
+    bool found = false;
+    bool written = false;
+    for (const QByteArray& bytes : splitLines(*current)) {
+        if (bytes.isEmpty())
+            continue;
+        const QString line = decodeLine(bytes);
+        if (isHeader(line)) {
+            const bool target = line == header;
+            // A second header of the same name continues the section: the
+            // key may still be further down.
+            if (inTarget && !target && !written) {
+                out += keyLine + kCrLf;
+                written = true;
+            }
+            out += kCrLf + bytes + kCrLf;
+            inTarget = target;
+            found = found || target;
+        } else if (inTarget && isKeyLine(line, wanted)) {
+            out += keyLine + kCrLf + kCrLf;
+            written = true;
+        } else {
+            out += bytes + kCrLf;
+        }
+    }
+    // A key added at the end of the file gets the empty line after it that
+    // a replaced key line has.
+    if (inTarget && !written)
+        out += keyLine + kCrLf + kCrLf;
+    if (!found)
+        out += kCrLf + header.toUtf8() + kCrLf + keyLine + kCrLf;
+    if (out.startsWith(kCrLf))
+        out.remove(0, 2);
+    if (out.endsWith(kCrLf))
+        out.chop(2);
+    out += kCrLf;
+    return out;
+}
+
+// Stores the keys in order with one replacement of the file; false with the
+// reason otherwise (the file is then untouched).
+bool storeKeys(const QString& file, const QString& section, const SettingValues& values,
+               QString* path, QString* error) {
+    const QString name = trimSpaces(file);
+    *path = existingFile(name);
+    std::optional<QByteArray> contents;
+    if (path->isEmpty()) {
+        *path = name;
     } else {
-        QFile in(path);
+        QFile in(*path);
         if (!in.open(QIODevice::ReadOnly)) {
             // Never rebuild a file we could not read: its other keys would be lost.
-            reportWriteFailure(path, in.errorString());
+            *error = in.errorString();
             return false;
         }
-        const QList<QByteArray> lines = splitLines(in.readAll());
+        contents = in.readAll();
         in.close();
-
-        bool inTarget = false;
-        bool found = false;
-        bool written = false;
-        for (const QByteArray& bytes : lines) {
-            if (bytes.isEmpty())
-                continue;
-            const QString line = decodeLine(bytes);
-            if (isHeader(line)) {
-                const bool target = line == header;
-                // A second header of the same name continues the section: the
-                // key may still be further down.
-                if (inTarget && !target && !written) {
-                    out += keyLine + kCrLf;
-                    written = true;
-                }
-                out += kCrLf + bytes + kCrLf;
-                inTarget = target;
-                found = found || target;
-            } else if (inTarget && isKeyLine(line, wanted)) {
-                out += keyLine + kCrLf + kCrLf;
-                written = true;
-            } else {
-                out += bytes + kCrLf;
-            }
-        }
-        // A key added at the end of the file gets the empty line after it that
-        // a replaced key line has.
-        if (inTarget && !written)
-            out += keyLine + kCrLf + kCrLf;
-        if (!found)
-            out += kCrLf + header.toUtf8() + kCrLf + keyLine + kCrLf;
-        if (out.startsWith(kCrLf))
-            out.remove(0, 2);
-        if (out.endsWith(kCrLf))
-            out.chop(2);
-        out += kCrLf;
-
         // A file marked read-only stays as it is, even for a user whose
         // rights would allow replacing it.
         const auto writeBits =
             QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
-        if (!QFileInfo(path).isWritable() || !(QFile::permissions(path) & writeBits)) {
-            reportWriteFailure(path, QStringLiteral("the file is read-only"));
+        if (!QFileInfo(*path).isWritable() || !(QFile::permissions(*path) & writeBits)) {
+            *error = QStringLiteral("the file is read-only");
             return false;
         }
     }
+    for (const auto& [key, value] : values)
+        contents = rewritten(contents ? &*contents : nullptr, section, key, value);
+    return !contents || replaceContents(*path, *contents, error);
+}
+} // namespace
 
+bool WriteSetting(const QString& file, const QString& section, const QString& key,
+                  const QString& value) {
+    QString path;
     QString error;
-    if (!replaceContents(path, out, &error)) {
+    if (!storeKeys(file, section, {{key, value}}, &path, &error)) {
         reportWriteFailure(path, error);
         return false;
     }
     return true;
+}
+
+bool WriteSettings(const QString& file, const QString& section, const SettingValues& values,
+                   QString* error) {
+    QString path;
+    QString reason;
+    if (storeKeys(file, section, values, &path, &reason))
+        return true;
+    if (error)
+        *error = QStringLiteral("The settings file %1 could not be written: %2").arg(path, reason);
+    return false;
 }

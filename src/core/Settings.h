@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <utility>
 
 // The settings file of the working folder (sections of "key = value" lines,
 // CR LF line ends). Hand-written because the exact matching and rewrite rules
@@ -23,3 +25,13 @@ QString ReadSetting(const QString& file, const QString& section, const QString& 
 // one step; temporary files an interrupted earlier write left are removed.
 bool WriteSetting(const QString& file, const QString& section, const QString& key,
                   const QString& value);
+
+// Keys and values, stored in this order.
+using SettingValues = QList<std::pair<QString, QString>>;
+
+// Stores several keys of one section with a single replacement of the file,
+// so they reach it together or not at all; the file then reads as if each
+// key had been written with WriteSetting in turn. Tells nobody: on failure
+// the reason is left in `error` and the file is untouched.
+bool WriteSettings(const QString& file, const QString& section, const SettingValues& values,
+                   QString* error = nullptr);

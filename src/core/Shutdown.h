@@ -6,3 +6,23 @@
 // timer; the event that asked finishes normally first.
 void RequestShutdown();
 void setShutdownHandler(std::function<void()> handler);
+
+// Held while work copies or replaces the database file (backup, restore, the
+// exit archive): the menu commands stay blocked, and a shutdown asked for
+// meanwhile waits until the work has ended, so nothing reconnects to, packs or
+// closes over a file that is being replaced.
+class MaintenanceLock {
+public:
+    // The exit archive is itself the shutdown: a request made while it runs
+    // is already being served and is dropped when it ends.
+    enum class Pending { Run, Drop };
+    explicit MaintenanceLock(Pending pending = Pending::Run);
+    ~MaintenanceLock();
+    MaintenanceLock(const MaintenanceLock&) = delete;
+    MaintenanceLock& operator=(const MaintenanceLock&) = delete;
+
+    static bool held();
+
+private:
+    Pending m_pending;
+};

@@ -95,6 +95,15 @@ QString FileNamePart(const QString& path) {
     return cut < 0 ? path : path.mid(cut + 1);
 }
 
+QString FolderPath(const QString& text) {
+    QString folder = trimSpaces(text);
+    if (folder.endsWith(QLatin1Char('\\')))
+        folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder;
+}
+
 int16_t AgeInYears(const QDate& date) {
     const QDate today = Clock::current().today();
     int years = today.year() - date.year();

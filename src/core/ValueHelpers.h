@@ -19,6 +19,10 @@ void EnsureFolder(const QString& name);
 void PauseSeconds(int16_t seconds);
 // Text after the last path separator ("\" or "/").
 QString FileNamePart(const QString& path);
+// A folder as typed or stored, ready to go in front of a file name: empty
+// stays empty (the working folder), anything else ends in "/". A folder that
+// ends in "\" was written on the old platform, so its "\" are separators.
+QString FolderPath(const QString& text);
 // Whole years from the date to today; a birthday today counts.
 int16_t AgeInYears(const QDate& date);
 

@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 #include "app/frmMAIN.h"
 #include "core/AppState.h"
+#include "core/Settings.h"
 #include "data/frmDAT.h"
 #include "support/TestSupport.h"
 
@@ -38,6 +39,13 @@ void TestStartup::companySettingsSurviveARestart() {
     LoadCompanySettings();
     QCOMPARE(AppState.multiShopEnabled, QString("N"));
     QCOMPARE(AppState.dataFolder, QString());
+
+    // A settings file brought from the old platform names a folder, not a
+    // file name prefix.
+    QVERIFY(writeAllBytes(folder.file("ORBPRO.INI"), "[CONFIG]\r\nDATAPATH=shops\\\r\n"));
+    resetAppState();
+    LoadCompanySettings();
+    QCOMPARE(AppState.dataFolder, QString("shops/"));
 }
 
 void TestStartup::screenMode_data() {
@@ -101,6 +109,11 @@ void TestStartup::startsInEmptyFolderAndQuitsThroughTheTimer() {
     QCOMPARE(openAtEnd, QStringList());
     QVERIFY(!dat.Timer1.isActive());
     QVERIFY(QFileInfo(folder.file("BPDATA.MDB")).isFile());
+    // On the way out the database went into the first exit archive.
+    QVERIFY(QFileInfo(folder.file("ARCHIVE/BACKUP_A.ZIP")).isFile());
+    QCOMPARE(ReadSetting("ORBPRO.INI", "CONFIG", "LETTER"), QString("A"));
+    for (const char* item : {"mnuBACKUP", "mnuRESTORE", "mnuIMPORT"})
+        QVERIFY2(m.item(item)->isEnabled(), item);
 }
 
 QTEST_MAIN(TestStartup)

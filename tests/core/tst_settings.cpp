@@ -20,6 +20,9 @@ private slots:
     void failedWriteLeavesNoTempFile();
     void nameMatchedWithoutRegardToCase();
     void readOnlyFileIsReportedAndLeftAlone();
+    void severalKeysReachTheFileTogether_data();
+    void severalKeysReachTheFileTogether();
+    void severalKeysOnAReadOnlyFileChangeNothing();
 };
 
 void TestSettings::write_data() {
@@ -234,6 +237,60 @@ void TestSettings::readOnlyFileIsReportedAndLeftAlone() {
     QCOMPARE(prompter.shown.size(), 1);
     QCOMPARE(prompter.shown[0].title, QString("Error"));
     QVERIFY(prompter.shown[0].text.contains("ORBPRO.INI"));
+    QCOMPARE(readAllBytes(folder.file("ORBPRO.INI")), before);
+}
+
+void TestSettings::severalKeysReachTheFileTogether_data() {
+    QTest::addColumn<QByteArray>("before"); // empty: no file
+    QTest::addColumn<SettingValues>("values");
+    const SettingValues setup = {{"MULTI_PROSHOP", "Y"},    {"TOTAL_PROSHOP", "03"},
+                                 {"DEFAULT_PROSHOP", "02"}, {"MULTIPLE_ZIPCODES", "N"},
+                                 {"DATAPATH", "shops/"},    {"SHAREDATA", "N"},
+                                 {"SCREENRES", "800x600"}};
+    QTest::newRow("no file") << QByteArray() << setup;
+    QTest::newRow("keys in two sections, others kept")
+        << QByteArray("; note\r\n[CONFIG]\r\nSCREENRES=640x480\r\nLETTER=C\r\n\r\n[OTHER]\r\n"
+                      "DATAPATH=x\r\n[CONFIG]\r\nDATAPATH=old\r\n")
+        << setup;
+    QTest::newRow("same key twice: the last value stays")
+        << QByteArray("[CONFIG]\r\nA=1\r\n") << SettingValues{{"A", "2"}, {"B", "x"}, {"A", "3"}};
+}
+
+void TestSettings::severalKeysReachTheFileTogether() {
+    // One replacement of the file gives the bytes that writing the keys one
+    // after the other gives.
+    QFETCH(QByteArray, before);
+    QFETCH(SettingValues, values);
+    QByteArray oneByOne;
+    {
+        TempWorkingFolder folder;
+        if (!before.isEmpty())
+            QVERIFY(writeAllBytes(folder.file("ORBPRO.INI"), before));
+        for (const auto& [key, value] : values)
+            QVERIFY(WriteSetting("ORBPRO.INI", "CONFIG", key, value));
+        oneByOne = readAllBytes(folder.file("ORBPRO.INI"));
+    }
+    TempWorkingFolder folder;
+    if (!before.isEmpty())
+        QVERIFY(writeAllBytes(folder.file("ORBPRO.INI"), before));
+    QString error;
+    QVERIFY(WriteSettings("ORBPRO.INI", "CONFIG", values, &error));
+    QCOMPARE(error, QString());
+    QCOMPARE(readAllBytes(folder.file("ORBPRO.INI")), oneByOne);
+}
+
+void TestSettings::severalKeysOnAReadOnlyFileChangeNothing() {
+    TempWorkingFolder folder;
+    ScriptedPrompter prompter;
+    const QByteArray before = "[CONFIG]\r\nA=1\r\n";
+    QVERIFY(writeAllBytes(folder.file("ORBPRO.INI"), before));
+    QFile::setPermissions(folder.file("ORBPRO.INI"), QFile::ReadOwner | QFile::ReadUser);
+    QString error;
+    QVERIFY(!WriteSettings("ORBPRO.INI", "CONFIG", {{"A", "2"}, {"B", "3"}}, &error));
+    QVERIFY(error.contains("ORBPRO.INI"));
+    QVERIFY(error.contains("read-only"));
+    // The caller tells the user, once, in its own words.
+    QVERIFY(prompter.shown.isEmpty());
     QCOMPARE(readAllBytes(folder.file("ORBPRO.INI")), before);
 }
 

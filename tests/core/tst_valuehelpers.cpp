@@ -18,6 +18,8 @@ private slots:
     void nameKey();
     void fileNamePart_data();
     void fileNamePart();
+    void folderPath_data();
+    void folderPath();
     void ageInYears_data();
     void ageInYears();
     void ensureFolder();
@@ -106,6 +108,31 @@ void TestValueHelpers::fileNamePart() {
     QFETCH(QString, path);
     QFETCH(QString, expected);
     QCOMPARE(FileNamePart(path), expected);
+}
+
+void TestValueHelpers::folderPath_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("empty: the working folder") << ""
+                                               << "";
+    QTest::newRow("spaces only") << "  "
+                                 << "";
+    QTest::newRow("without the separator") << "shops"
+                                           << "shops/";
+    QTest::newRow("with it") << "/home/shop/"
+                             << "/home/shop/";
+    QTest::newRow("surrounding spaces") << " shops "
+                                        << "shops/";
+    QTest::newRow("old platform's folder") << "data\\shop1\\"
+                                           << "data/shop1/";
+    QTest::newRow("backslash inside a folder of this platform") << "odd\\name"
+                                                                << "odd\\name/";
+}
+
+void TestValueHelpers::folderPath() {
+    QFETCH(QString, text);
+    QFETCH(QString, folder);
+    QCOMPARE(FolderPath(text), folder);
 }
 
 void TestValueHelpers::ageInYears_data() {

@@ -1,5 +1,8 @@
+#include "core/Settings.h"
 #include "support/TestSupport.h"
+#include "utilities/Archive.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -58,6 +61,7 @@ private slots:
     void damagedDatabaseIsLeftAlone();
     void unusableDataLocationIsReportedOnce_data();
     void unusableDataLocationIsReportedOnce();
+    void everyStopWritesTheNextExitArchive();
 };
 
 void TestProgram::newShopFolder() {
@@ -123,6 +127,30 @@ void TestProgram::unusableDataLocationIsReportedOnce() {
     terminateAndWait(p);
     if (damaged)
         QCOMPARE(readAllBytes(folder.file("BPDATA.MDB")), junk);
+}
+
+void TestProgram::everyStopWritesTheNextExitArchive() {
+    TempWorkingFolder folder;
+    QVERIFY(folder.copyHelpDatabase());
+    for (const QString letter : {"A", "B"}) {
+        QProcess p;
+        startProgram(p, folder.path());
+        // The start makes ARCHIVE once it is ready for a stop.
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(folder.file("ARCHIVE")).isDir(), 10000);
+        QTest::qWait(500);
+        terminateAndWait(p);
+        const QString zip = folder.file("ARCHIVE/BACKUP_" + letter + ".ZIP");
+        Failure failure;
+        QVERIFY2(archive::VerifyZip(zip, "BPDATA.MDB", QFileInfo(folder.file("BPDATA.MDB")).size(),
+                                    &failure),
+                 qPrintable(failure.description));
+        QCOMPARE(ReadSetting("ORBPRO.INI", "CONFIG", "LETTER"), letter);
+        QCOMPARE(QDir(folder.file("ARCHIVE")).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"BACKUP_" + letter + ".ZIP"});
+        // Kept aside, so that the next start makes the folder anew.
+        QVERIFY(QDir().rename(folder.file("ARCHIVE"), folder.file("ARCHIVE-" + letter)));
+    }
+    QVERIFY(!QFileInfo::exists(folder.file("ERROR.LOG")));
 }
 
 QTEST_MAIN(TestProgram)

@@ -1,0 +1,380 @@
+#include "core/AppState.h"
+#include "core/Settings.h"
+#include "core/Shutdown.h"
+#include "core/ValueHelpers.h"
+#include "data/Database.h"
+#include "data/frmDAT.h"
+#include "support/TestSupport.h"
+#include "utilities/Archive.h"
+#include "utilities/BackgroundWork.h"
+#include "utilities/ExitArchive.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+namespace {
+// Rows of a table in a database file, read through a handle of the test's own.
+int rowsIn(const QString& file, const QString& table) {
+    int rows = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "count");
+        db.setDatabaseName(file);
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec("SELECT COUNT(*) FROM " + table) && q.next())
+                rows = q.value(0).toInt();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("count");
+    return rows;
+}
+
+// The database inside a zip, unpacked into a file of the folder.
+QString unpacked(const QString& zip, const QString& folder) {
+    const QString out = folder + "/unpacked-" + QFileInfo(zip).fileName() + ".MDB";
+    QFile::remove(out);
+    Failure failure;
+    if (!archive::UnpackEntry(zip, "BPDATA.MDB", out, nullptr, &failure))
+        qWarning("%s", qPrintable(failure.description));
+    return out;
+}
+
+QStringList leftovers(const QString& folder) {
+    return QDir(folder).entryList({"*.orbtmp"}, QDir::Files | QDir::Hidden);
+}
+} // namespace
+
+class TestArchive : public QObject {
+    Q_OBJECT
+private slots:
+    void zipName_data();
+    void zipName();
+    void nextLetter_data();
+    void nextLetter();
+    void exitArchivesRotateThroughTenLetters();
+    void storedLetterGivesTheNextArchive_data();
+    void storedLetterGivesTheNextArchive();
+    void failedArchiveIsLoggedAndKeepsThePreviousOne();
+    void letterThatCannotBeStoredIsLoggedAndTheArchiveStays();
+    void shutdownEndsAfterAFailedArchive();
+    void worksWithoutAHelpFile();
+    void snapshotLeavesOutAnotherStationsUnfinishedWrite();
+    void replacingADatabaseInUseIsRefused();
+    void safetyCopiesAreNeverOverwritten();
+    void packedFilesUnpackByteForByte_data();
+    void packedFilesUnpackByteForByte();
+    void waitingKeepsEventsRunningAndReportsProgress();
+    void progressDotsStartAgainAfterFifty();
+};
+
+void TestArchive::zipName_data() {
+    QTest::addColumn<QString>("database");
+    QTest::addColumn<QString>("zip");
+    QTest::newRow("plain") << "BPDATA.MDB"
+                           << "BPDATA.ZIP";
+    QTest::newRow("in a folder") << "shops/BPDATA02.MDB"
+                                 << "BPDATA02.ZIP";
+    QTest::newRow("old platform's folder") << "C:\\SHOP\\BPDATA.MDB"
+                                           << "BPDATA.ZIP";
+    QTest::newRow("lower case") << "bpdata.mdb"
+                                << "bpdata.ZIP";
+    QTest::newRow("no dot") << "BPDATA"
+                            << "BPDATA.ZIP";
+    QTest::newRow("no .MDB: would zip over itself") << "shop.db"
+                                                    << "";
+    QTest::newRow("already the zip's name") << "bpdata.zip"
+                                            << "";
+}
+
+void TestArchive::zipName() {
+    QFETCH(QString, database);
+    QFETCH(QString, zip);
+    QCOMPARE(archive::BackupZipName(database), zip);
+}
+
+void TestArchive::nextLetter_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("next");
+    QTest::newRow("none") << ""
+                          << "A";
+    QTest::newRow("A") << "A"
+                       << "B";
+    QTest::newRow("I") << "I"
+                       << "J";
+    QTest::newRow("J starts again") << "J"
+                                    << "A";
+    QTest::newRow("lower-case j") << "j"
+                                  << "A";
+    QTest::newRow("lower-case a") << "a"
+                                  << "A";
+    QTest::newRow("dot") << "."
+                         << "A";
+    QTest::newRow("at sign") << "@"
+                             << "A";
+    QTest::newRow("first character counts") << "CX"
+                                            << "D";
+}
+
+void TestArchive::nextLetter() {
+    QFETCH(QString, stored);
+    QFETCH(QString, next);
+    QCOMPARE(NextArchiveLetter(stored), next);
+}
+
+void TestArchive::exitArchivesRotateThroughTenLetters() {
+    ShopFolder shop;
+    QVERIFY(shop.ready());
+    ScriptedPrompter prompter;
+    QVERIFY(ShopFolder::addBowler(1, "SMITH"));
+    const QString letters = "ABCDEFGHIJA";
+    for (int i = 0; i < letters.size(); ++i) {
+        const QString letter = letters.mid(i, 1);
+        ArchiveOnExit();
+        QCOMPARE(ReadSetting("ORBPRO.INI", "CONFIG", "LETTER"), letter);
+        const QString zip = shop.file("ARCHIVE/BACKUP_" + letter + ".ZIP");
+        QVERIFY2(QFileInfo(zip).isFile(), qPrintable(zip));
+        // Each archive holds the database as it was at that stop.
+        QCOMPARE(rowsIn(unpacked(zip, shop.path()), "BPBOWLER"), i + 1);
+        QVERIFY(SetDataConnections("LOAD", AppState.databasePath));
+        QVERIFY(ShopFolder::addBowler(i + 2, "JONES"));
+    }
+    QCOMPARE(QDir(shop.file("ARCHIVE")).entryList(QDir::Files).size(), 10);
+    QVERIFY(leftovers(shop.file("ARCHIVE")).isEmpty());
+    QVERIFY(!QFileInfo::exists(shop.file("ERROR.LOG")));
+    QVERIFY(prompter.shown.isEmpty());
+}
+
+void TestArchive::storedLetterGivesTheNextArchive_data() {
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QString>("letter");
+    QTest::newRow("C") << QByteArray("C") << "D";
+    QTest::newRow("lower-case j") << QByteArray("j") << "A";
+    QTest::newRow("dot, never BACKUP_/.ZIP") << QByteArray(".") << "A";
+}
+
+void TestArchive::storedLetterGivesTheNextArchive() {
+    QFETCH(QByteArray, stored);
+    QFETCH(QString, letter);
+    ShopFolder shop;
+    QVERIFY(writeAllBytes(shop.file("ORBPRO.INI"), "[CONFIG]\r\nLETTER=" + stored + "\r\n"));
+    ArchiveOnExit();
+    QCOMPARE(QDir(shop.file("ARCHIVE")).entryList(QDir::Files),
+             QStringList{"BACKUP_" + letter + ".ZIP"});
+    QCOMPARE(ReadSetting("ORBPRO.INI", "CONFIG", "LETTER"), letter);
+}
+
+void TestArchive::failedArchiveIsLoggedAndKeepsThePreviousOne() {
+    ShopFolder shop;
+    ScriptedPrompter prompter;
+    FixedClock clock(QDateTime(QDate(2024, 5, 6), QTime(17, 45)));
+    ArchiveOnExit(); // BACKUP_A.ZIP, a good one
+    const QByteArray good = readAllBytes(shop.file("ARCHIVE/BACKUP_A.ZIP"));
+    QVERIFY(!good.isEmpty());
+    QVERIFY(writeAllBytes(shop.file("ORBPRO.INI"), "[CONFIG]\r\nLETTER=J\r\n"));
+    const QByteArray junk = "not a database any more";
+    QVERIFY(writeAllBytes(shop.file("BPDATA.MDB"), junk));
+
+    ArchiveOnExit(); // would be BACKUP_A.ZIP again
+    QCOMPARE(readAllBytes(shop.file("ARCHIVE/BACKUP_A.ZIP")), good);
+    QCOMPARE(ReadSetting("ORBPRO.INI", "CONFIG", "LETTER"), QString("J"));
+    QCOMPARE(readAllBytes(shop.file("BPDATA.MDB")), junk);
+    const QStringList lines =
+        QString::fromUtf8(readAllBytes(shop.file("ERROR.LOG"))).split("\r\n", Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 1);
+    const QStringList items = lines[0].split(", ");
+    QCOMPARE(items.value(0), QString("DATE=05/06/2024"));
+    QCOMPARE(items.value(1), QString("TIME=05:45 PM"));
+    QCOMPARE(items.value(2), QString::number(archive::kInvalidFormat));
+    QVERIFY(lines[0].contains(", ARCHIVE_DATA, Archive, tst_archive"));
+    QVERIFY(leftovers(shop.file("ARCHIVE")).isEmpty());
+    QVERIFY(prompter.shown.isEmpty());
+}
+
+void TestArchive::letterThatCannotBeStoredIsLoggedAndTheArchiveStays() {
+    ShopFolder shop;
+    ScriptedPrompter prompter;
+    const QByteArray ini = "[CONFIG]\r\nLETTER=B\r\n";
+    QVERIFY(writeAllBytes(shop.file("ORBPRO.INI"), ini));
+    QFile::setPermissions(shop.file("ORBPRO.INI"), QFile::ReadOwner | QFile::ReadUser);
+    ArchiveOnExit();
+    QVERIFY(QFileInfo(shop.file("ARCHIVE/BACKUP_C.ZIP")).isFile());
+    QCOMPARE(readAllBytes(shop.file("ORBPRO.INI")), ini);
+    const QString log = QString::fromUtf8(readAllBytes(shop.file("ERROR.LOG")));
+    QCOMPARE(log.count("\r\n"), 1);
+    QVERIFY(log.contains(", ARCHIVE_DATA, Settings, tst_archive\r\n"));
+    QVERIFY(prompter.shown.isEmpty());
+}
+
+void TestArchive::shutdownEndsAfterAFailedArchive() {
+    ShopFolder shop;
+    ScriptedPrompter prompter;
+    QVERIFY(writeAllBytes(shop.file("BPDATA.MDB"), "junk"));
+    frmDAT& dat = frmDAT::instance();
+    bool ended = false;
+    dat.exitArchive = ArchiveOnExit;
+    dat.endProcess = [&] { ended = true; };
+    RequestShutdown();
+    QTRY_VERIFY(ended);
+    dat.exitArchive = nullptr;
+    QVERIFY(readAllBytes(shop.file("ERROR.LOG")).contains(", ARCHIVE_DATA, "));
+    for (DataConnection* c : dat.connections())
+        QVERIFY(!c->isOpen());
+    QVERIFY(prompter.shown.isEmpty());
+}
+
+void TestArchive::worksWithoutAHelpFile() {
+    ShopFolder shop;
+    ScriptedPrompter prompter;
+    QVERIFY(QFile::remove(shop.file("BPHELP.MDB")));
+    ArchiveOnExit();
+    QVERIFY(QFileInfo(shop.file("ARCHIVE/BACKUP_A.ZIP")).isFile());
+    QCOMPARE(ReadSetting("ORBPRO.INI", "CONFIG", "LETTER"), QString("A"));
+    frmDAT& dat = frmDAT::instance();
+    for (DataConnection* c : {&dat.Data1, &dat.Data2, &dat.Data3, &dat.SelWinData})
+        QVERIFY(!c->isOpen() || c->databaseName() != AppState.databasePath);
+    QVERIFY(!QFileInfo::exists(shop.file("ERROR.LOG")));
+}
+
+void TestArchive::snapshotLeavesOutAnotherStationsUnfinishedWrite() {
+    ShopFolder shop;
+    QVERIFY(ShopFolder::addBowler(1, "SMITH"));
+    SetDataConnections("UNLOAD", QString());
+    // Another station is in the middle of a write when the copy is made.
+    OtherProgram other;
+    QVERIFY(other.holdWriteLock());
+    QVERIFY(other.exec("INSERT INTO BPBOWLER (BP_PIDNUM, BP_PLNAME) VALUES (2, 'HALF')"));
+    Failure failure;
+    QVERIFY2(archive::PackDatabase("BPDATA.MDB", "BPDATA.MDB", "BPDATA.ZIP", nullptr, &failure),
+             qPrintable(failure.description));
+    other.release();
+    QCOMPARE(rowsIn(unpacked(shop.file("BPDATA.ZIP"), shop.path()), "BPBOWLER"), 1);
+    QVERIFY(leftovers(shop.path()).isEmpty());
+}
+
+void TestArchive::replacingADatabaseInUseIsRefused() {
+    ShopFolder shop;
+    SetDataConnections("UNLOAD", QString());
+    const QByteArray current = readAllBytes(shop.file("BPDATA.MDB"));
+    QVERIFY(QFile::copy(shop.file("BPDATA.MDB"), shop.file("fresh.MDB")));
+    OtherProgram other;
+    QVERIFY(other.holdWriteLock());
+    Failure failure;
+    QString kept;
+    QVERIFY(!archive::ReplaceDatabase(shop.file("BPDATA.MDB"), shop.file("fresh.MDB"),
+                                      QDateTime::currentDateTime(), &kept, &failure));
+    QCOMPARE(failure.number, int(archive::kInUse));
+    other.release();
+    QCOMPARE(readAllBytes(shop.file("BPDATA.MDB")), current);
+    QVERIFY(QDir(shop.path()).entryList({"*before-restore*"}).isEmpty());
+}
+
+void TestArchive::safetyCopiesAreNeverOverwritten() {
+    ShopFolder shop;
+    SetDataConnections("UNLOAD", QString());
+    const QDateTime when(QDate(2024, 7, 1), QTime(10, 20, 30));
+    QStringList kept;
+    QList<QByteArray> contents;
+    for (int i = 0; i < 3; ++i) {
+        contents << readAllBytes(shop.file("BPDATA.MDB"));
+        QVERIFY(writeAllBytes(shop.file("fresh"), "database number " + QByteArray::number(i)));
+        Failure failure;
+        QString safety;
+        QVERIFY2(archive::ReplaceDatabase(shop.file("BPDATA.MDB"), shop.file("fresh"), when,
+                                          &safety, &failure),
+                 qPrintable(failure.description));
+        kept << FileNamePart(safety);
+    }
+    QCOMPARE(kept, (QStringList{"BPDATA.MDB.before-restore-20240701-102030",
+                                "BPDATA.MDB.before-restore-20240701-102030-2",
+                                "BPDATA.MDB.before-restore-20240701-102030-3"}));
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(readAllBytes(shop.file(kept[i])), contents[i]);
+    QCOMPARE(readAllBytes(shop.file("BPDATA.MDB")), QByteArray("database number 2"));
+}
+
+void TestArchive::packedFilesUnpackByteForByte_data() {
+    QTest::addColumn<qint64>("size");
+    QTest::newRow("empty") << qint64(0);
+    QTest::newRow("small") << qint64(1000);
+    QTest::newRow("one block exactly") << qint64(4 << 20);
+    QTest::newRow("several blocks and a bit") << qint64((9 << 20) + 12345);
+}
+
+void TestArchive::packedFilesUnpackByteForByte() {
+    // Large files are packed in blocks on several threads; the blocks must
+    // join into one stream that unpacks to the very same bytes.
+    QFETCH(qint64, size);
+    TempWorkingFolder folder;
+    QByteArray data;
+    data.reserve(size);
+    QRandomGenerator random(size);
+    while (data.size() < size) {
+        // Runs of text that pack well, between stretches that do not.
+        if (random.bounded(4) == 0) {
+            for (int i = 0; i < 2000; ++i)
+                data += char(random.bounded(256));
+        } else {
+            data += "BOWLER " + QByteArray::number(random.bounded(100000)) + " SMITH, JOHN; ";
+        }
+    }
+    data.truncate(size);
+    QVERIFY(writeAllBytes("data.bin", data));
+    Failure failure;
+    WorkProgress progress{0};
+    QVERIFY2(archive::PackFile("data.bin", "DATA.BIN", "data.zip", &progress, &failure),
+             qPrintable(failure.description));
+    QVERIFY(progress > 0);
+    QVERIFY2(archive::UnpackEntry("data.zip", "DATA.BIN", "back.bin", nullptr, &failure),
+             qPrintable(failure.description));
+    QCOMPARE(readAllBytes("back.bin"), data);
+    if (size > (1 << 20))
+        QVERIFY(QFileInfo("data.zip").size() < size);
+}
+
+void TestArchive::waitingKeepsEventsRunningAndReportsProgress() {
+    int ticks = 0;
+    QTimer other;
+    QObject::connect(&other, &QTimer::timeout, [&] { ++ticks; });
+    other.start(20);
+    QList<bool> checks;
+    const bool result = RunAndWait(
+        [](WorkProgress& progress) {
+            for (int i = 0; i < 4; ++i) {
+                QThread::msleep(120);
+                ++progress;
+            }
+            QThread::msleep(350); // a stretch without progress
+            return true;
+        },
+        [&](bool advanced) { checks << advanced; });
+    QVERIFY(result);
+    // Other events ran all along; checks saw the work move, then stand still.
+    QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
+    QVERIFY(checks.size() >= 7);
+    QVERIFY(checks.contains(true));
+    QCOMPARE(checks.last(), false);
+    QVERIFY(!RunAndWait([](WorkProgress&) { return false; }));
+}
+
+void TestArchive::progressDotsStartAgainAfterFifty() {
+    ProgressDots dots("Compressing Data File");
+    QCOMPARE(dots.text(), QString("Compressing Data File"));
+    dots.advance();
+    QCOMPARE(dots.text(), QString("Compressing Data File."));
+    for (int i = 1; i < 50; ++i)
+        dots.advance();
+    QCOMPARE(dots.text(), "Compressing Data File" + QString(50, '.'));
+    dots.advance();
+    QCOMPARE(dots.text(), QString("Compressing Data File"));
+}
+
+QTEST_MAIN(TestArchive)
+#include "tst_archive.moc"

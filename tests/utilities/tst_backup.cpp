@@ -1,0 +1,488 @@
+#include "app/frmMAIN.h"
+#include "core/AppState.h"
+#include "core/Screens.h"
+#include "core/Settings.h"
+#include "core/Shutdown.h"
+#include "data/Database.h"
+#include "data/frmDAT.h"
+#include "support/TestSupport.h"
+#include "utilities/Archive.h"
+#include "utilities/FolderChooser.h"
+#include "utilities/frmBACKUP.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+#include <zip.h>
+
+namespace {
+// A zip with the given entries, written with the zip library directly.
+bool makeZip(const QString& path, const QList<std::pair<QString, QByteArray>>& entries) {
+    int error = 0;
+    zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!za)
+        return false;
+    for (const auto& [name, data] : entries) {
+        auto* copy = static_cast<char*>(malloc(size_t(data.size())));
+        memcpy(copy, data.constData(), size_t(data.size()));
+        zip_source_t* src = zip_source_buffer(za, copy, zip_uint64_t(data.size()), 1);
+        if (!src || zip_file_add(za, name.toUtf8().constData(), src, 0) < 0)
+            return false;
+    }
+    return zip_close(za) == 0;
+}
+
+// A database of some other program: a sound file without this program's tables.
+QByteArray foreignDatabase(const QString& folder) {
+    const QString file = folder + "/foreign.db";
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "foreign");
+        db.setDatabaseName(file);
+        db.open();
+        QSqlQuery(db).exec("CREATE TABLE RECIPES (NAME TEXT)");
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("foreign");
+    return readAllBytes(file);
+}
+
+QStringList filesMatching(const QString& folder, const QString& pattern) {
+    return QDir(folder).entryList({pattern}, QDir::Files | QDir::Hidden);
+}
+
+// The file without the three header counters that copying a database with
+// SQLite's online backup sets anew (change counter, schema cookie, the
+// counter the library version belongs to); every page else is compared.
+QByteArray withoutCounters(QByteArray file) {
+    for (const auto& [offset, size] : {std::pair{24, 4}, std::pair{40, 4}, std::pair{92, 8}})
+        if (file.size() >= offset + size)
+            file.replace(offset, size, QByteArray(size, '\0'));
+    return file;
+}
+
+int bowlers() {
+    return ShopFolder::count("SELECT COUNT(*) FROM BPBOWLER");
+}
+} // namespace
+
+class TestBackup : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void captionsAndTextsFollowTheMode_data();
+    void captionsAndTextsFollowTheMode();
+    void backupThenRestoreRoundTripsTheData();
+    void restoreAnsweredNoDoesNothing();
+    void restoreThatCannotBeUsedLeavesTheDatabase_data();
+    void restoreThatCannotBeUsedLeavesTheDatabase();
+    void failedBackupKeepsThePreviousBackup();
+    void backupFolderMustExist();
+    void backupWorksWithoutAHelpFile();
+    void removableMedium_data();
+    void removableMedium();
+    void chosenFolderIsStoredAtOnce();
+    void otherCommandsWaitForTheWork();
+    void helpKeyOnCancel();
+
+private:
+    std::unique_ptr<frmBACKUP> open(const QString& mode);
+    // Clicks a button of the window; the work runs inside the click.
+    void click(QPushButton* button);
+
+    std::unique_ptr<ShopFolder> m_shop;
+    std::unique_ptr<ScriptedPrompter> m_prompter;
+    QStringList m_opened;
+    QString m_medium;
+};
+
+void TestBackup::init() {
+    m_shop = std::make_unique<ShopFolder>();
+    QVERIFY(m_shop->ready());
+    m_prompter = std::make_unique<ScriptedPrompter>();
+    m_opened.clear();
+    setFolderOpener([this](const QString& folder) { m_opened << folder; });
+    m_medium.clear();
+    archive::setRemovableMediumLocator([this] { return m_medium; });
+    AppState.shopName = "Strike Zone";
+    QVERIFY(ShopFolder::addBowler(1, "SMITH"));
+    QVERIFY(ShopFolder::addBowler(2, "JONES"));
+}
+
+void TestBackup::cleanup() {
+    setFolderOpener(nullptr);
+    setFolderPicker(nullptr);
+    archive::setRemovableMediumLocator(nullptr);
+    m_prompter.reset();
+    m_shop.reset();
+}
+
+std::unique_ptr<frmBACKUP> TestBackup::open(const QString& mode) {
+    auto w = std::make_unique<frmBACKUP>();
+    w->lblTYPE->setText(mode);
+    w->show();
+    w->activateWindow();
+    if (!QTest::qWaitForWindowActive(w.get()))
+        qWarning("backup window not active");
+    return w;
+}
+
+void TestBackup::click(QPushButton* button) {
+    QVERIFY(button->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void TestBackup::captionsAndTextsFollowTheMode_data() {
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("backup") << "B"
+                            << QStringList{"Backup Data for Strike Zone",
+                                           "Please select where to make a backup file to "
+                                           "..........",
+                                           "Backup To:",
+                                           "Backup to A: Drive",
+                                           "Backup to Folder",
+                                           "D:/backups/"};
+    QTest::newRow("restore") << "R"
+                             << QStringList{"Restore Data for Strike Zone",
+                                            "Please insert a disk into Drive A or press '...' to "
+                                            "manually choose the restore file.",
+                                            "Restore From:",
+                                            "Restore from A: Drive",
+                                            "Restore from folder",
+                                            "E:/restore/"};
+}
+
+void TestBackup::captionsAndTextsFollowTheMode() {
+    QFETCH(QString, mode);
+    QFETCH(QStringList, texts);
+    QVERIFY(writeAllBytes("ORBPRO.INI",
+                          "[CONFIG]\r\nBACKUPPATH=D:/backups/\r\nRESTOREPATH=E:/restore/\r\n"));
+    frmBACKUP w;
+    QCOMPARE(w.windowTitle(), QString("Backup Database"));
+    w.lblTYPE->setText(mode);
+    w.show();
+    QCOMPARE((QStringList{w.windowTitle(), w.lblMSG->text(), w.lblMSG2->text(),
+                          w.cmdBACKUPTOFLOPPY->text(), w.cmdBACKUPFOLDER->text(),
+                          w.txtBACKUPPATH->text()}),
+             texts);
+    QCOMPARE(w.cmdCANCEL->text(), QString("&Cancel"));
+    QCOMPARE(w.cmdSELECT->text(), QString("..."));
+    // Closing stores the folder field under the mode's key.
+    w.txtBACKUPPATH->setText("F:/elsewhere/");
+    w.close();
+    QCOMPARE(ReadSetting("ORBPRO.INI", "CONFIG", mode == "B" ? "BACKUPPATH" : "RESTOREPATH"),
+             QString("F:/elsewhere/"));
+}
+
+void TestBackup::backupThenRestoreRoundTripsTheData() {
+    QTemporaryDir target;
+    auto backup = open("B");
+    // Typed without the separator: it gets one.
+    backup->txtBACKUPPATH->setText(target.path());
+    click(backup->cmdBACKUPFOLDER);
+    QCOMPARE(m_prompter->titles(), QStringList{"Database Backup Complete"});
+    QCOMPARE(m_prompter->texts(),
+             QStringList{"Database backed up to folder: " + target.path() + "/"});
+    QCOMPARE(m_opened, QStringList{target.path() + "/"});
+    QCOMPARE(backup->lblSTATUS->text(), QString("Database Backup Complete..."));
+    QVERIFY(!backup->isVisible());
+    QCOMPARE(ReadSetting("ORBPRO.INI", "CONFIG", "BACKUPPATH"), target.path());
+    // The zip stays in the working folder; its copy is in the target.
+    QVERIFY(QFileInfo("BPDATA.ZIP").isFile());
+    QCOMPARE(readAllBytes(target.filePath("BPDATA.ZIP")), readAllBytes("BPDATA.ZIP"));
+    QVERIFY(filesMatching(target.path(), "*.orbtmp").isEmpty());
+    QVERIFY(frmDAT::instance().Data1.isOpen());
+    QCOMPARE(bowlers(), 2);
+    const QByteArray atBackup = readAllBytes("BPDATA.MDB");
+
+    QVERIFY(ShopFolder::addBowler(3, "BROWN"));
+    QVERIFY(ShopFolder::exec("DELETE FROM BPBOWLER WHERE BP_PIDNUM = 1"));
+    const QByteArray beforeRestore = readAllBytes("BPDATA.MDB");
+    m_prompter->shown.clear();
+    auto restore = open("R");
+    restore->txtBACKUPPATH->setText(target.path() + "/");
+    m_prompter->answers << PromptAnswer::Yes;
+    click(restore->cmdBACKUPFOLDER);
+    QCOMPARE(m_prompter->titles(), (QStringList{"Warning", ""}));
+    QCOMPARE(m_prompter->texts(), (QStringList{"All current data will be over-written, proceed "
+                                               "anyway?",
+                                               "Restore Complete!"}));
+    QVERIFY(!restore->isVisible());
+    const QByteArray restored = readAllBytes("BPDATA.MDB");
+    QCOMPARE(restored.size(), atBackup.size());
+    QCOMPARE(withoutCounters(restored), withoutCounters(atBackup));
+    QCOMPARE(bowlers(), 2);
+    QVERIFY(frmDAT::instance().SelWinData.isOpen());
+    // The data it replaced is kept beside it.
+    const QStringList kept = filesMatching(".", "BPDATA.MDB.before-restore-*");
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(readAllBytes(kept[0]), beforeRestore);
+    QVERIFY(filesMatching(".", "*.orbtmp").isEmpty());
+}
+
+void TestBackup::restoreAnsweredNoDoesNothing() {
+    QTemporaryDir source;
+    QVERIFY(makeZip(source.filePath("BPDATA.ZIP"), {{"BPDATA.MDB", "whatever"}}));
+    const QByteArray before = readAllBytes("BPDATA.MDB");
+    auto w = open("R");
+    w->txtBACKUPPATH->setText(source.path());
+    m_prompter->answers << PromptAnswer::No;
+    click(w->cmdBACKUPFOLDER);
+    m_prompter->answers << PromptAnswer::No;
+    click(w->cmdBACKUPTOFLOPPY);
+    QCOMPARE(m_prompter->titles(), (QStringList{"Warning", "Warning"}));
+    QVERIFY(w->isVisible());
+    QCOMPARE(readAllBytes("BPDATA.MDB"), before);
+    QVERIFY(!QFileInfo::exists("BPDATA.ZIP"));
+    QVERIFY(filesMatching(".", "*before-restore*").isEmpty());
+    QVERIFY(frmDAT::instance().Data1.isOpen());
+    QCOMPARE(bowlers(), 2);
+}
+
+void TestBackup::restoreThatCannotBeUsedLeavesTheDatabase_data() {
+    QTest::addColumn<QString>("zipKind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("no backup file") << "missing"
+                                    << "was not found";
+    QTest::newRow("corrupt zip") << "corrupt"
+                                 << "is not a readable zip file";
+    QTest::newRow("entry outside the folder") << "../BPDATA.MDB"
+                                              << "under a path of its own";
+    QTest::newRow("entry in a subfolder") << "shop/BPDATA.MDB"
+                                          << "under a path of its own";
+    QTest::newRow("no database in it") << "ORBPRO.INI"
+                                       << "holds no BPDATA.MDB";
+    QTest::newRow("another program's database") << "foreign"
+                                                << "is not an ORB Pro Shop database";
+    QTest::newRow("not a database at all") << "text"
+                                           << "not a database";
+    QTest::newRow("damaged database") << "damaged"
+                                      << "damaged";
+}
+
+void TestBackup::restoreThatCannotBeUsedLeavesTheDatabase() {
+    QFETCH(QString, zipKind);
+    QFETCH(QString, reason);
+    QTemporaryDir source;
+    const QString zip = source.filePath("BPDATA.ZIP");
+    const QByteArray current = readAllBytes("BPDATA.MDB");
+    if (zipKind == "corrupt") {
+        QVERIFY(writeAllBytes(zip, "PK\x03\x04 and then nothing of a zip file"));
+    } else if (zipKind == "foreign") {
+        QVERIFY(makeZip(zip, {{"BPDATA.MDB", foreignDatabase(source.path())}}));
+    } else if (zipKind == "text") {
+        QVERIFY(makeZip(zip, {{"BPDATA.MDB", "just some text"}}));
+    } else if (zipKind == "damaged") {
+        // The pages after the first no longer say what they are; the file's
+        // header still says database.
+        QByteArray damaged = current;
+        for (qsizetype page = 4096; page < damaged.size(); page += 4096)
+            damaged[page] = char(0x07);
+        QVERIFY(makeZip(zip, {{"BPDATA.MDB", damaged}}));
+    } else if (zipKind == "ORBPRO.INI") {
+        QVERIFY(makeZip(zip, {{"ORBPRO.INI", "[CONFIG]\r\nDATAPATH=elsewhere/\r\n"}}));
+    } else if (zipKind != "missing") {
+        QVERIFY(makeZip(zip, {{zipKind, current}, {"ORBPRO.INI", "[CONFIG]"}}));
+    }
+    // The working folder's own zip is not replaced by a bad one.
+    QVERIFY(writeAllBytes("BPDATA.ZIP", "the working folder's zip"));
+    auto w = open("R");
+    w->txtBACKUPPATH->setText(source.path() + "/");
+    m_prompter->answers << PromptAnswer::Yes;
+    click(w->cmdBACKUPFOLDER);
+    QCOMPARE(m_prompter->titles().size(), 2);
+    QCOMPARE(m_prompter->titles().last(), QString("Restore Database"));
+    const QString told = m_prompter->texts().last();
+    QVERIFY2(told.contains(reason), qPrintable(told));
+    QVERIFY(w->isVisible());
+    QVERIFY(w->cmdBACKUPFOLDER->isEnabled());
+    QCOMPARE(readAllBytes("BPDATA.MDB"), current);
+    QCOMPARE(readAllBytes("BPDATA.ZIP"), QByteArray("the working folder's zip"));
+    // Nothing else came out of the zip.
+    QCOMPARE(ReadSetting("ORBPRO.INI", "CONFIG", "DATAPATH"), QString());
+    QVERIFY(!QFileInfo::exists("../BPDATA.MDB"));
+    QVERIFY(filesMatching(".", "*before-restore*").isEmpty());
+    QVERIFY(filesMatching(".", "*.orbtmp").isEmpty());
+    QVERIFY(frmDAT::instance().Data1.isOpen());
+    QCOMPARE(bowlers(), 2);
+}
+
+void TestBackup::failedBackupKeepsThePreviousBackup() {
+    QTemporaryDir target;
+    auto w = open("B");
+    w->txtBACKUPPATH->setText(target.path());
+    click(w->cmdBACKUPFOLDER);
+    const QByteArray good = readAllBytes("BPDATA.ZIP");
+    QVERIFY(!good.isEmpty());
+    m_prompter->shown.clear();
+
+    // The database file is damaged behind the program's back.
+    SetDataConnections("UNLOAD", QString());
+    QVERIFY(writeAllBytes("BPDATA.MDB", "no longer a database"));
+    w = open("B");
+    click(w->cmdBACKUPFOLDER);
+    QCOMPARE(m_prompter->titles(),
+             QStringList{"Number: " + QString::number(archive::kInvalidFormat)});
+    QVERIFY(w->isVisible());
+    QVERIFY(w->cmdBACKUPFOLDER->isEnabled());
+    QCOMPARE(readAllBytes("BPDATA.ZIP"), good);
+    QCOMPARE(readAllBytes(target.filePath("BPDATA.ZIP")), good);
+    QVERIFY(filesMatching(".", "*.orbtmp").isEmpty());
+}
+
+void TestBackup::backupFolderMustExist() {
+    auto w = open("B");
+    w->txtBACKUPPATH->setText("no such folder");
+    click(w->cmdBACKUPFOLDER);
+    w->txtBACKUPPATH->clear();
+    click(w->cmdBACKUPFOLDER);
+    QCOMPARE(m_prompter->titles(), (QStringList{"Backup Database", "Backup Database"}));
+    QVERIFY(m_prompter->texts()[0].contains("no such folder/ does not exist"));
+    QVERIFY(m_prompter->texts()[1].contains("Please enter a folder"));
+    // Not even the working folder's zip was made, and nothing was let go.
+    QVERIFY(QDir().entryList({"*.ZIP", "no such*"}).isEmpty());
+    QVERIFY(frmDAT::instance().Data1.isOpen());
+}
+
+void TestBackup::backupWorksWithoutAHelpFile() {
+    QVERIFY(QFile::remove("BPHELP.MDB"));
+    QTemporaryDir target;
+    auto w = open("B");
+    w->txtBACKUPPATH->setText(target.path());
+    click(w->cmdBACKUPFOLDER);
+    QCOMPARE(m_prompter->titles().value(0), QString("Database Backup Complete"));
+    QVERIFY(QFileInfo(target.filePath("BPDATA.ZIP")).isFile());
+    QVERIFY(frmDAT::instance().Data1.isOpen());
+    QCOMPARE(bowlers(), 2);
+}
+
+void TestBackup::removableMedium_data() {
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("mounted");
+    QTest::addColumn<QStringList>("shown"); // title|text
+    const QString diskette = "Error...|Could Not Copy File to Diskette, please make sure floppy "
+                             "disk with sufficient space is in the floppy drive!";
+    QTest::newRow("backup") << "B" << true
+                            << QStringList{"Database Backup Complete|Please remove floppy disk!"};
+    QTest::newRow("backup, none mounted") << "B" << false << QStringList{diskette};
+    const QString warning = "Warning|All current data will be over-written, proceed anyway?";
+    QTest::newRow("restore") << "R" << true
+                             << QStringList{warning,
+                                            "Database Restore Complete|Please remove floppy disk!"};
+    QTest::newRow("restore, none mounted")
+        << "R" << false
+        << QStringList{warning, "Restore Database|No removable disk was found.  Please insert the "
+                                "disk with the backup file BPDATA.ZIP and try again."};
+}
+
+void TestBackup::removableMedium() {
+    QFETCH(QString, mode);
+    QFETCH(bool, mounted);
+    QFETCH(QStringList, shown);
+    QTemporaryDir medium;
+    if (mounted)
+        m_medium = medium.path();
+    else
+        m_medium.clear();
+    if (mode == "R" && mounted) {
+        Failure failure;
+        QVERIFY(archive::PackDatabase("BPDATA.MDB", "BPDATA.MDB", medium.filePath("BPDATA.ZIP"),
+                                      nullptr, &failure));
+    }
+    if (mode == "R") {
+        QVERIFY(ShopFolder::addBowler(3, "BROWN"));
+        m_prompter->answers << PromptAnswer::Yes;
+    }
+    auto w = open(mode);
+    click(w->cmdBACKUPTOFLOPPY);
+    QStringList seen;
+    for (const auto& s : m_prompter->shown)
+        seen << s.title + "|" + s.text;
+    QCOMPARE(seen, shown);
+    QCOMPARE(w->isVisible(), !mounted);
+    if (mode == "B")
+        QCOMPARE(QFileInfo(medium.filePath("BPDATA.ZIP")).isFile(), mounted);
+    else
+        QCOMPARE(bowlers(), mounted ? 2 : 3);
+    QVERIFY(m_opened.isEmpty());
+    QVERIFY(frmDAT::instance().Data1.isOpen());
+}
+
+void TestBackup::chosenFolderIsStoredAtOnce() {
+    QTemporaryDir chosen;
+    setFolderPicker([&](QWidget*, const QString&) { return chosen.path(); });
+    auto w = open("R");
+    click(w->cmdSELECT);
+    QCOMPARE(w->txtBACKUPPATH->text(), chosen.path() + "/");
+    QCOMPARE(ReadSetting("ORBPRO.INI", "CONFIG", "RESTOREPATH"), chosen.path() + "/");
+    // Cancelling the chooser leaves the field as it is.
+    setFolderPicker([](QWidget*, const QString&) { return QString(); });
+    click(w->cmdSELECT);
+    QCOMPARE(w->txtBACKUPPATH->text(), chosen.path() + "/");
+    QVERIFY(m_prompter->shown.isEmpty());
+}
+
+void TestBackup::otherCommandsWaitForTheWork() {
+    // Anything the user does while the backup runs: a menu command does
+    // nothing, Quit waits until the backup has ended.
+    MainWindowFixture main;
+    int directoryRuns = 0;
+    main.window().setCommand("mnuDIRECTORY", [&] { ++directoryRuns; });
+    frmDAT& dat = frmDAT::instance();
+    bool ended = false;
+    dat.endProcess = [&] { ended = true; };
+    bool timerArmedDuringWork = true;
+    bool heldDuringWork = false;
+    QTemporaryDir target;
+    auto w = open("B");
+    w->txtBACKUPPATH->setText(target.path());
+    QTimer::singleShot(0, [&] {
+        heldDuringWork = MaintenanceLock::held();
+        main.window().runCommand("mnuDIRECTORY");
+        main.window().runCommand("mnuQUIT");
+        timerArmedDuringWork = dat.Timer1.isActive();
+    });
+    click(w->cmdBACKUPFOLDER);
+    QVERIFY(heldDuringWork);
+    QVERIFY(!timerArmedDuringWork);
+    QCOMPARE(directoryRuns, 0);
+    QVERIFY(QFileInfo(target.filePath("BPDATA.ZIP")).isFile());
+    // The backup has ended: now the program stops.
+    QVERIFY(!MaintenanceLock::held());
+    QVERIFY(dat.Timer1.isActive());
+    QTRY_VERIFY(ended);
+    main.window().runCommand("mnuDIRECTORY");
+    QCOMPARE(directoryRuns, 1);
+    dat.endProcess = nullptr;
+}
+
+void TestBackup::helpKeyOnCancel() {
+    struct Help : QWidget {
+        Help() {
+            for (const char* name : {"lblTYPE", "lblHELPPROG"}) {
+                auto* l = new QLabel(this);
+                l->setObjectName(name);
+            }
+        }
+    };
+    Help* help = nullptr;
+    Screens::registerScreen("frmHELP", [&] { return help = new Help; });
+    auto w = open("B");
+    w->cmdCANCEL->setFocus();
+    QTest::keyClick(w->cmdCANCEL, Qt::Key_F1);
+    QVERIFY(help);
+    QCOMPARE(help->findChild<QLabel*>("lblTYPE")->text(), QString("S"));
+    QCOMPARE(help->findChild<QLabel*>("lblHELPPROG")->text(), QString("BPBACKUP"));
+    Screens::reset();
+}
+
+QTEST_MAIN(TestBackup)
+#include "tst_backup.moc"

@@ -1,0 +1,398 @@
+#include "core/AppState.h"
+#include "core/Settings.h"
+#include "data/Database.h"
+#include "data/frmDAT.h"
+#include "support/TestSupport.h"
+#include "utilities/FolderChooser.h"
+#include "utilities/frmSETUPPARAM.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <memory>
+
+namespace {
+const QStringList kKeys = {"MULTI_PROSHOP", "TOTAL_PROSHOP", "DEFAULT_PROSHOP", "MULTIPLE_ZIPCODES",
+                           "DATAPATH",      "SHAREDATA",     "SCREENRES"};
+
+QStringList storedKeys() {
+    QStringList values;
+    for (const QString& key : kKeys)
+        values << ReadSetting("ORBPRO.INI", "CONFIG", key);
+    return values;
+}
+
+// A working folder with the help file; databases are made where a test wants.
+struct SetupFolder {
+    TempWorkingFolder folder;
+    SetupFolder() {
+        folder.copyHelpDatabase();
+        resetAppState();
+    }
+    ~SetupFolder() { SetDataConnections("UNLOAD", QString()); }
+    // Opens (creating) the database at `path` as the one in use.
+    static bool use(const QString& path) {
+        AppState.databasePath = path;
+        return OpenOrCreateDatabase(path) && SetDataConnections("LOAD", path);
+    }
+};
+} // namespace
+
+class TestSetupParam : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void okWithoutChangesRewritesTheSevenKeys_data();
+    void okWithoutChangesRewritesTheSevenKeys();
+    void defaultNeverExceedsTheTotal();
+    void proShopListsShowWithTheSwitch();
+    void clickingIntoThePathEndsItInTheSeparator_data();
+    void clickingIntoThePathEndsItInTheSeparator();
+    void anotherWindowClosesTheDialogUnlessTheChooserIsOpen();
+    void itsOwnMessagesDoNotCloseTheDialog();
+    void failedWriteChangesNothing();
+    void emptyDataFolderIsTakenOnlyWhenTheUserSaysSo_data();
+    void emptyDataFolderIsTakenOnlyWhenTheUserSaysSo();
+    void theShopInUseStaysInUse();
+    void folderChooserAnswers();
+
+private:
+    // The dialog as the main window's command shows it.
+    frmSETUPPARAM& show();
+
+    std::unique_ptr<frmSETUPPARAM> m_dialog;
+    int m_reconnects = 0;
+};
+
+void TestSetupParam::init() {
+    m_dialog = std::make_unique<frmSETUPPARAM>();
+    m_reconnects = 0;
+    m_dialog->reconnected = [this] { ++m_reconnects; };
+}
+
+void TestSetupParam::cleanup() {
+    m_dialog.reset();
+    setFolderPicker(nullptr);
+}
+
+frmSETUPPARAM& TestSetupParam::show() {
+    m_dialog->show();
+    m_dialog->activateWindow();
+    if (!QTest::qWaitForWindowActive(m_dialog.get()))
+        qWarning("setup dialog not active");
+    return *m_dialog;
+}
+
+void TestSetupParam::okWithoutChangesRewritesTheSevenKeys_data() {
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<QString>("dataFolder"); // in use before Ok, as the start read it
+    QTest::addColumn<QStringList>("stored");
+    QTest::addColumn<QString>("databasePath");
+    QTest::newRow("no settings file")
+        << QByteArray() << "" << QStringList{"N", "01", "01", "N", "", "N", "640x480"}
+        << "BPDATA.MDB";
+    QTest::newRow("values the dialog can show")
+        << QByteArray("[CONFIG]\r\nLETTER=C\r\nMULTI_PROSHOP=Y\r\nTOTAL_PROSHOP=04\r\n"
+                      "DEFAULT_PROSHOP=02\r\nMULTIPLE_ZIPCODES=Y\r\nSCREENRES=1024x768\r\n"
+                      "SHAREDATA=N\r\n")
+        << "" << QStringList{"Y", "04", "02", "Y", "", "N", "1024x768"} << "BPDATA.MDB";
+    QTest::newRow("values it cannot show")
+        << QByteArray("[CONFIG]\r\nMULTI_PROSHOP=y\r\nTOTAL_PROSHOP=11\r\nDEFAULT_PROSHOP=0\r\n"
+                      "MULTIPLE_ZIPCODES=yes\r\nSCREENRES=800X600\r\nSHAREDATA=maybe\r\n")
+        << "" << QStringList{"N", "01", "01", "N", "", "N", "640x480"} << "BPDATA.MDB";
+    QTest::newRow("shared: the path is emptied")
+        << QByteArray("[CONFIG]\r\nSHAREDATA=Y\r\nDATAPATH=shops/\r\nSCREENRES=800x600\r\n") << ""
+        << QStringList{"N", "01", "01", "N", "", "N", "800x600"} << "BPDATA.MDB";
+    QTest::newRow("not shared: the path as read, a backslash one too")
+        << QByteArray("[CONFIG]\r\nDATAPATH=shops\\\r\n") << "shops/"
+        << QStringList{"N", "01", "01", "N", "shops\\", "N", "640x480"} << "shops/BPDATA.MDB";
+}
+
+void TestSetupParam::okWithoutChangesRewritesTheSevenKeys() {
+    QFETCH(QByteArray, ini);
+    QFETCH(QString, dataFolder);
+    QFETCH(QStringList, stored);
+    QFETCH(QString, databasePath);
+    SetupFolder setup;
+    ScriptedPrompter prompter;
+    QVERIFY(QDir().mkdir("shops"));
+    AppState.dataFolder = dataFolder;
+    QVERIFY(SetupFolder::use(dataFolder + "BPDATA.MDB"));
+    if (!ini.isEmpty())
+        QVERIFY(writeAllBytes("ORBPRO.INI", ini));
+
+    frmSETUPPARAM& d = show();
+    QCOMPARE(d.lblDATABASENAME->text(), "Database Location: " + dataFolder + "BPDATA.MDB");
+    QVERIFY(!d.chkSHARED->isEnabled());
+    QVERIFY(!d.chkSHARED->isChecked());
+    QVERIFY(!d.txtDATAPATH->isVisible());
+    QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+
+    QCOMPARE(storedKeys(), stored);
+    // The keys went in as seven writes in this order would have put them.
+    QByteArray oneByOne;
+    {
+        TempWorkingFolder reference;
+        if (!ini.isEmpty())
+            QVERIFY(writeAllBytes("ORBPRO.INI", ini));
+        for (int i = 0; i < kKeys.size(); ++i)
+            QVERIFY(WriteSetting("ORBPRO.INI", "CONFIG", kKeys[i], stored[i]));
+        oneByOne = readAllBytes("ORBPRO.INI");
+    }
+    QCOMPARE(readAllBytes("ORBPRO.INI"), oneByOne);
+    if (ini.isEmpty())
+        QCOMPARE(
+            oneByOne,
+            QByteArray("[CONFIG]\r\nMULTI_PROSHOP=N\r\nTOTAL_PROSHOP=01\r\nDEFAULT_PROSHOP=01\r\n"
+                       "MULTIPLE_ZIPCODES=N\r\nDATAPATH=\r\nSHAREDATA=N\r\n"
+                       "SCREENRES=640x480\r\n\r\n"));
+    QCOMPARE(prompter.titles(), QStringList{"Message"});
+    QCOMPARE(prompter.texts(), QStringList{"Settings Saved!  Please exit ORB Pro Shop and restart "
+                                           "for settings to fully take affect!"});
+    QCOMPARE(AppState.dataFolder, dataFolder);
+    QCOMPARE(AppState.databasePath, databasePath);
+    QVERIFY(frmDAT::instance().Data1.isOpen());
+    QCOMPARE(m_reconnects, 1);
+    QVERIFY(!d.isVisible());
+    QCOMPARE(AppState.screenMode, QString("640x480")); // takes effect at the next start
+}
+
+void TestSetupParam::defaultNeverExceedsTheTotal() {
+    SetupFolder setup;
+    ScriptedPrompter prompter;
+    QVERIFY(SetupFolder::use("BPDATA.MDB"));
+    QVERIFY(writeAllBytes("ORBPRO.INI", "[CONFIG]\r\nMULTI_PROSHOP=Y\r\nTOTAL_PROSHOP=03\r\n"
+                                        "DEFAULT_PROSHOP=05\r\n"));
+    frmSETUPPARAM& d = show();
+    QCOMPARE(d.cboTOTAL_PROSHOP->count(), 10);
+    QCOMPARE(d.cboTOTAL_PROSHOP->itemText(9), QString("10"));
+    QCOMPARE(d.cboTOTAL_PROSHOP->currentText(), QString("03"));
+    QCOMPARE(d.cboDEFAULT_PROSHOP->currentText(), QString("03"));
+    d.cboDEFAULT_PROSHOP->setCurrentIndex(6); // 07, above the total
+    QCOMPARE(d.cboDEFAULT_PROSHOP->currentText(), QString("03"));
+    d.cboTOTAL_PROSHOP->setCurrentIndex(7);
+    d.cboDEFAULT_PROSHOP->setCurrentIndex(4);
+    QCOMPARE(d.cboDEFAULT_PROSHOP->currentText(), QString("05"));
+    d.cboTOTAL_PROSHOP->setCurrentIndex(1); // 02, below the default
+    QCOMPARE(d.cboDEFAULT_PROSHOP->currentText(), QString("02"));
+    QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+    QCOMPARE(storedKeys().mid(0, 3), (QStringList{"Y", "02", "02"}));
+}
+
+void TestSetupParam::proShopListsShowWithTheSwitch() {
+    SetupFolder setup;
+    QVERIFY(writeAllBytes("ORBPRO.INI", "[CONFIG]\r\nMULTI_PROSHOP=Y\r\n"));
+    frmSETUPPARAM& d = show();
+    const QList<QWidget*> lists = {d.lblTOTALPS, d.cboTOTAL_PROSHOP, d.lblDEFPS,
+                                   d.cboDEFAULT_PROSHOP};
+    for (QWidget* w : lists)
+        QVERIFY(w->isVisible());
+    QTest::mouseClick(d.chkENABLE_MULTICOMP, Qt::LeftButton);
+    for (QWidget* w : lists)
+        QVERIFY(!w->isVisible());
+    d.close();
+    QVERIFY(writeAllBytes("ORBPRO.INI", "[CONFIG]\r\nMULTI_PROSHOP=N\r\n"));
+    show();
+    for (QWidget* w : lists)
+        QVERIFY(!w->isVisible());
+    QTest::mouseClick(d.chkENABLE_MULTICOMP, Qt::LeftButton);
+    for (QWidget* w : lists)
+        QVERIFY(w->isVisible());
+}
+
+void TestSetupParam::clickingIntoThePathEndsItInTheSeparator_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("empty") << ""
+                           << "/";
+    QTest::newRow("folder") << "shops"
+                            << "shops/";
+    QTest::newRow("trailing spaces") << "shops  "
+                                     << "shops  /";
+    QTest::newRow("ends in the separator") << "shops/"
+                                           << "shops/";
+    QTest::newRow("ends in the old platform's separator") << "C:\\SHOP\\"
+                                                          << "C:\\SHOP\\";
+}
+
+void TestSetupParam::clickingIntoThePathEndsItInTheSeparator() {
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    SetupFolder setup;
+    frmSETUPPARAM& d = show();
+    // As when "Database is shared" shows the location controls.
+    d.txtDATAPATH->show();
+    d.txtDATAPATH->setText(before);
+    QTest::mouseClick(d.txtDATAPATH, Qt::LeftButton);
+    QCOMPARE(d.txtDATAPATH->text(), after);
+}
+
+void TestSetupParam::anotherWindowClosesTheDialogUnlessTheChooserIsOpen() {
+    SetupFolder setup;
+    QWidget other;
+    other.setObjectName("other");
+    other.resize(200, 100);
+    auto activateOther = [&] {
+        other.show();
+        other.activateWindow();
+        return QTest::qWaitForWindowActive(&other);
+    };
+    QString chosen = QDir::currentPath();
+    bool openWhileChoosing = false;
+    setFolderPicker([&](QWidget*, const QString&) {
+        activateOther();
+        QTest::qWait(50);
+        openWhileChoosing = m_dialog->isVisible();
+        return chosen;
+    });
+    frmSETUPPARAM& d = show();
+    d.cmdSELDIR->show(); // as when "Database is shared" shows the location controls
+    QTest::mouseClick(d.cmdSELDIR, Qt::LeftButton);
+    QVERIFY(openWhileChoosing);
+    QVERIFY(d.isVisible());
+    QCOMPARE(d.txtDATAPATH->text(), chosen + "/");
+    // Cancelling the chooser leaves the path as it is.
+    chosen.clear();
+    show();
+    QTest::mouseClick(d.cmdSELDIR, Qt::LeftButton);
+    QCOMPARE(d.txtDATAPATH->text(), QDir::currentPath() + "/");
+
+    show();
+    QVERIFY(activateOther());
+    QTRY_VERIFY(!d.isVisible());
+    QVERIFY(!QFileInfo::exists("ORBPRO.INI"));
+}
+
+void TestSetupParam::itsOwnMessagesDoNotCloseTheDialog() {
+    SetupFolder setup;
+    QVERIFY(SetupFolder::use("BPDATA.MDB"));
+    frmSETUPPARAM& d = show();
+    bool boxWasActive = false;
+    bool dialogStayed = false;
+    whenModal(kPromptWindowName, [&](QWidget* box) {
+        // The box takes the focus from the dialog, as a window manager gives it.
+        box->activateWindow();
+        boxWasActive = QTest::qWaitForWindowActive(box);
+        QTest::qWait(50);
+        dialogStayed = d.isVisible();
+        static_cast<QMessageBox*>(box)->accept();
+    });
+    QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+    QVERIFY(boxWasActive);
+    QVERIFY(dialogStayed);
+    QCOMPARE(storedKeys(), (QStringList{"N", "01", "01", "N", "", "N", "640x480"}));
+    QCOMPARE(m_reconnects, 1);
+    QVERIFY(!d.isVisible());
+}
+
+void TestSetupParam::failedWriteChangesNothing() {
+    SetupFolder setup;
+    ScriptedPrompter prompter;
+    QVERIFY(QDir().mkdir("shops"));
+    AppState.dataFolder = "shops/";
+    QVERIFY(SetupFolder::use("shops/BPDATA.MDB"));
+    const QByteArray ini = "[CONFIG]\r\nDATAPATH=shops/\r\n";
+    QVERIFY(writeAllBytes("ORBPRO.INI", ini));
+    QFile::setPermissions("ORBPRO.INI", QFile::ReadOwner | QFile::ReadUser);
+    frmSETUPPARAM& d = show();
+    QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+    QCOMPARE(prompter.titles(), QStringList{"Error"});
+    QVERIFY(prompter.texts()[0].contains("read-only"));
+    QVERIFY(prompter.texts()[0].contains("Nothing has been changed."));
+    QCOMPARE(readAllBytes("ORBPRO.INI"), ini);
+    QCOMPARE(m_reconnects, 0);
+    QCOMPARE(AppState.dataFolder, QString("shops/"));
+    QCOMPARE(AppState.databasePath, QString("shops/BPDATA.MDB"));
+    QVERIFY(d.isVisible());
+}
+
+void TestSetupParam::emptyDataFolderIsTakenOnlyWhenTheUserSaysSo_data() {
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<QString>("dataPath");
+    QTest::addColumn<QString>("databasePath");
+    QTest::newRow("No keeps the data where it is") << false << "shops/"
+                                                   << "shops/BPDATA.MDB";
+    QTest::newRow("Yes starts an empty database") << true << ""
+                                                  << "BPDATA.MDB";
+}
+
+void TestSetupParam::emptyDataFolderIsTakenOnlyWhenTheUserSaysSo() {
+    // The shop's data is in shops/, and "Database is shared" empties the
+    // hidden path: Ok would move the shop to the working folder, which has
+    // no database.
+    QFETCH(bool, yes);
+    QFETCH(QString, dataPath);
+    QFETCH(QString, databasePath);
+    SetupFolder setup;
+    ScriptedPrompter prompter;
+    QVERIFY(QDir().mkdir("shops"));
+    AppState.dataFolder = "shops/";
+    QVERIFY(SetupFolder::use("shops/BPDATA.MDB"));
+    QVERIFY(writeAllBytes("ORBPRO.INI", "[CONFIG]\r\nSHAREDATA=Y\r\nDATAPATH=shops/\r\n"));
+    frmSETUPPARAM& d = show();
+    QCOMPARE(d.txtDATAPATH->text(), QString());
+    prompter.answers << (yes ? PromptAnswer::Yes : PromptAnswer::No);
+    QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+    QCOMPARE(prompter.titles(), (QStringList{"Database Location", "Message"}));
+    QVERIFY(prompter.texts()[0].contains("BPDATA.MDB"));
+    QCOMPARE(ReadSetting("ORBPRO.INI", "CONFIG", "DATAPATH"), dataPath);
+    QCOMPARE(ReadSetting("ORBPRO.INI", "CONFIG", "SHAREDATA"), QString("N"));
+    QCOMPARE(AppState.dataFolder, dataPath);
+    QCOMPARE(AppState.databasePath, databasePath);
+    QCOMPARE(QFileInfo::exists("BPDATA.MDB"), yes);
+    QCOMPARE(frmDAT::instance().Data1.databaseName(), databasePath);
+}
+
+void TestSetupParam::theShopInUseStaysInUse() {
+    SetupFolder setup;
+    ScriptedPrompter prompter;
+    QVERIFY(writeAllBytes("ORBPRO.INI", "[CONFIG]\r\nMULTI_PROSHOP=Y\r\nTOTAL_PROSHOP=03\r\n"
+                                        "DEFAULT_PROSHOP=01\r\n"));
+    AppState.multiShopEnabled = "Y";
+    AppState.shopCount = "03";
+    AppState.defaultShopNumber = "01";
+    for (const char* file : {"BPDATA01.MDB", "BPDATA02.MDB", "BPDATA03.MDB"})
+        QVERIFY(OpenOrCreateDatabase(file));
+    SetUpCompanies();
+    SwitchShop(2); // the user picked the second pro shop
+    QCOMPARE(AppState.databasePath, QString("BPDATA02.MDB"));
+    frmSETUPPARAM& d = show();
+    QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+    QCOMPARE(AppState.databasePath, QString("BPDATA02.MDB"));
+    QCOMPARE(AppState.currentShopIndex, int16_t(2));
+    QVERIFY(companyMenu().entries[2].checked);
+    QVERIFY(!companyMenu().entries[1].checked);
+    QCOMPARE(frmDAT::instance().Data1.databaseName(), QString("BPDATA02.MDB"));
+    QCOMPARE(m_reconnects, 1);
+}
+
+void TestSetupParam::folderChooserAnswers() {
+    TempWorkingFolder folder;
+    QVERIFY(QDir().mkdir("backups"));
+    AppState.chosenFolder = "left over";
+    whenModal("frmDIR", [](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+    QCOMPARE(ChooseFolder(nullptr), QString());
+    QCOMPARE(AppState.chosenFolder, QString());
+
+    whenModal("frmDIR", [&](QWidget* w) {
+        auto* dialog = static_cast<QFileDialog*>(w);
+        QCOMPARE(dialog->windowTitle(), QString("Select Folder"));
+        dialog->setDirectory(folder.file("backups"));
+        static_cast<QDialog*>(dialog)->accept(); // as the Choose button does
+    });
+    QCOMPARE(ChooseFolder(nullptr), folder.file("backups") + "/");
+    QCOMPARE(AppState.chosenFolder, folder.file("backups") + "/");
+}
+
+QTEST_MAIN(TestSetupParam)
+#include "tst_setupparam.moc"
