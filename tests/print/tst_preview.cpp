@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMenuBar>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -26,6 +27,7 @@ public:
     PreviewUser() {
         QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
         m_timer.start(5);
+        m_clock.start();
     }
     void on(int page, Step step) { m_steps.append({page, std::move(step)}); }
     bool finished() const { return m_steps.isEmpty(); }
@@ -33,6 +35,13 @@ public:
 private:
     void tick() {
         auto* w = Screens::find<frmMDIPREV>();
+        // A preview that never gives way fails the test instead of hanging it.
+        if (m_clock.elapsed() > 20000 && w && w->isVisible()) {
+            m_steps.clear();
+            QTest::qFail("the preview still waits", __FILE__, __LINE__);
+            w->chooseDone();
+            return;
+        }
         if (!w || !w->isVisible() || m_steps.isEmpty() ||
             AppState.pageNumber != m_steps.first().first)
             return;
@@ -40,6 +49,7 @@ private:
         step(w);
     }
     QTimer m_timer;
+    QElapsedTimer m_clock;
     QList<std::pair<int, Step>> m_steps;
 };
 
