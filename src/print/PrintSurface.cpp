@@ -264,6 +264,11 @@ bool RecordingSurface::begin() {
 
 bool RecordingSurface::end(QString* error) {
     m_log->ended = true;
+    if (!m_log->endError.isEmpty()) {
+        if (error)
+            *error = m_log->endError;
+        return false;
+    }
     return m_inner ? m_inner->end(error) : true;
 }
 

@@ -167,8 +167,10 @@ public:
         QList<PrintItem> items;
         bool began = false;
         bool ended = false;
-        // A test can make drawing fail, as a printer off line does.
+        // A test can make drawing fail, as a printer off line does, or the
+        // ending of the document, with this reason.
         bool failDrawing = false;
+        QString endError;
     };
     std::shared_ptr<Log> log() const { return m_log; }
 

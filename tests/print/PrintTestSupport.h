@@ -15,6 +15,7 @@ public:
         InstallSurfaceFactory([this, drawable, pageHeight](bool preview) {
             auto surface = std::make_unique<RecordingSurface>(drawable, pageHeight, preview);
             log = surface->log();
+            log->failDrawing = failDrawing;
             ++jobs;
             return surface;
         });
@@ -23,6 +24,8 @@ public:
 
     std::shared_ptr<RecordingSurface::Log> log;
     int jobs = 0;
+    // Every job's printer is off line.
+    bool failDrawing = false;
 
     QList<PrintItem> texts() const { return of(PrintItem::Kind::Text); }
     QList<PrintItem> pictures() const { return of(PrintItem::Kind::Picture); }

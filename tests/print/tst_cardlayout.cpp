@@ -139,6 +139,7 @@ private slots:
     void cleanup();
     void pictures_data();
     void pictures();
+    void pictureHolderStaysOutOfSight();
     void heading_data();
     void heading();
     void fieldsInTheirPlaces_data();
@@ -278,6 +279,15 @@ void TestCardLayout::pictures() {
         const int rightInk = inkIn(p.image, box(42, 0, 50, 9)).height();
         QVERIFY(picture == "imgLARROW" ? leftInk > rightInk + 4 : rightInk > leftInk + 4);
     }
+}
+
+void TestCardLayout::pictureHolderStaysOutOfSight() {
+    frmIMAGE::load();
+    auto* holder = Screens::find<frmIMAGE>();
+    QVERIFY(holder && !holder->isVisible());
+    holder->show();
+    QVERIFY(holder->x() > holder->screen()->geometry().right());
+    holder->hide();
 }
 
 void TestCardLayout::heading_data() {

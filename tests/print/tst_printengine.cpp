@@ -45,6 +45,7 @@ private slots:
     void rulesAndPictures();
     void picturesAtFifteenTwipsPerPixel();
     void failedDrawingReportsPrinterError();
+    void failureEndingTheDocumentIsShown();
     void secondJobIsRefused();
     void noPrinterWritesADocument();
     void documentSurfaceIsAPrintedPage();
@@ -406,6 +407,20 @@ void TestPrintEngine::failedDrawingReportsPrinterError() {
     QVERIFY(prompter.shown.isEmpty());
     QVERIFY(m_jobs->log->ended);
     QVERIFY(!PrintJobRunning());
+}
+
+void TestPrintEngine::failureEndingTheDocumentIsShown() {
+    ScriptedPrompter prompter;
+    AppState.appTitle = "ORB Pro Shop for Windows";
+    startPrinterJob();
+    PrintPageHeader("Test Report", "", "", false);
+    m_jobs->log->endError = "The printer is out of paper.";
+    EndReport();
+    QCOMPARE(prompter.texts(), QStringList{"The printer is out of paper."});
+    QCOMPARE(prompter.titles(), QStringList{"ORB Pro Shop for Windows"});
+    QCOMPARE(prompter.shown[0].buttons, PromptButtons::Ok);
+    QVERIFY(!PrintJobRunning());
+    QVERIFY(statusText().isEmpty());
 }
 
 void TestPrintEngine::secondJobIsRefused() {

@@ -29,6 +29,7 @@ private slots:
     void ctrlPAsksToPrint();
     void refusedWhileAnotherJobRuns();
     void withoutAPrinterTheStatusLineSaysWhere();
+    void printerFailureShowsInTheStatusLines();
 
 private:
     frmHAND* open(int bowler);
@@ -206,6 +207,21 @@ void TestCardPrint::withoutAPrinterTheStatusLineSaysWhere() {
     QCOMPARE(m_main->window().findChild<QLabel*>("lblSTATUS")->text(),
              "No printer installed - printed to " + where);
     QCOMPARE(prompter.texts().size(), 1);
+}
+
+void TestCardPrint::printerFailureShowsInTheStatusLines() {
+    ScriptedPrompter prompter;
+    m_jobs->failDrawing = true;
+    frmHAND* h = open(1);
+    prompter.answers.enqueue(PromptAnswer::Yes);
+    prompter.answers.enqueue(PromptAnswer::No);
+    h->item("mnuPRINT")->trigger();
+    // Reported in the status lines, not by a message of its own.
+    QCOMPARE(prompter.shown.size(), 2);
+    QCOMPARE(h->findChild<QLabel*>("lblSTATUS")->text(), QString("Printer Error"));
+    QCOMPARE(m_main->window().findChild<QLabel*>("lblSTATUS")->text(), QString("Printer Error"));
+    QVERIFY(!AppState.printerError);
+    QVERIFY(!PrintJobRunning());
 }
 
 QTEST_MAIN(TestCardPrint)
