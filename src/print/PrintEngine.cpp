@@ -102,7 +102,7 @@ std::unique_ptr<PrintSurface> DefaultPrintSurface(bool preview) {
     if (preview)
         return std::make_unique<PreviewSurface>(Screens::single<frmMDIPREV>().page());
     if (PrinterInstalled())
-        return std::make_unique<PrinterSurface>();
+        return std::make_unique<PrinterSurface>(AppState.reportTitle);
     return std::make_unique<DocumentSurface>(NoPrinterDocumentPath(AppState.reportTitle),
                                              AppState.reportTitle);
 }
@@ -149,7 +149,6 @@ bool StartReport() {
         return false;
     g_job.running = true;
     g_job.font = {};
-    g_job.fixedBlocks = 0;
     AppState.pageNumber = 0;
     const bool preview = AppState.printToPreview;
     if (preview) {
@@ -326,7 +325,6 @@ void EndReport() {
     }
     g_job.surface.reset();
     g_job.surfaceFailed = false;
-    g_job.fixedBlocks = 0;
     g_job.running = false;
     if (!document.isEmpty())
         ShowPrintStatus(QStringLiteral("No printer installed - printed to ") +

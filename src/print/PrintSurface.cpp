@@ -209,9 +209,11 @@ double DocumentSurface::pageHeight() const {
     return 15840;
 }
 
-PrinterSurface::PrinterSurface()
+PrinterSurface::PrinterSurface(const QString& title)
     : m_printer(
-          std::make_unique<QPrinter>(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution)) {}
+          std::make_unique<QPrinter>(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution)) {
+    m_printer->setDocName(title);
+}
 
 PrinterSurface::~PrinterSurface() {
     endPainter();

@@ -130,7 +130,8 @@ private:
 // The system's default printer, its paper and printable area as it reports them.
 class PrinterSurface : public PainterSurface {
 public:
-    PrinterSurface();
+    // The title names the job in the printer's queue.
+    explicit PrinterSurface(const QString& title);
     ~PrinterSurface() override;
     bool begin() override;
     bool end(QString* error) override;
