@@ -62,7 +62,7 @@ void fill(const QString& file) {
     sqlite3_close(db);
 }
 
-// The report as the Card Spec report lays it out: two cards a page.
+// The card report of the report dialog: two cards a page.
 void cardReport() {
     AppState.printToPreview = false;
     AppState.printBlankForm = false;

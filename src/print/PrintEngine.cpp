@@ -138,10 +138,6 @@ PrintFont CurrentPrintFont() {
     return g_job.font;
 }
 
-QSizeF PrintDrawableSize() {
-    return g_job.surface ? g_job.surface->drawableSize() : QSizeF();
-}
-
 // ---- The job --------------------------------------------------------------
 
 bool StartReport() {

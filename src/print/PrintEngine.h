@@ -55,8 +55,6 @@ public:
 
 // The font in force: the one the last text was drawn in.
 PrintFont CurrentPrintFont();
-// Drawable size of the running job's surface (twips); empty without a job.
-QSizeF PrintDrawableSize();
 
 // Where jobs draw. The default gives the preview page for preview jobs, and
 // for printer jobs the default printer, or a PDF document in PRINTS under the

@@ -105,6 +105,9 @@ PrintItem PrintItem::marker(Kind kind) {
 
 void ScalePainterToTwips(QPainter& painter, const QPaintDevice& device) {
     painter.scale(device.logicalDpiX() / 1440.0, device.logicalDpiY() / 1440.0);
+    // Text and rules alike: black, rules one device dot wide (as thin as the
+    // surface draws).
+    painter.setPen(QPen(Qt::black, 0));
 }
 
 void PaintPrintItem(QPainter& painter, const PrintItem& item) {
@@ -113,7 +116,6 @@ void PaintPrintItem(QPainter& painter, const PrintItem& item) {
         const FontCache& f = cached(item.font);
         if (painter.font() != f.font)
             painter.setFont(f.font);
-        painter.setPen(Qt::black);
         painter.drawText(QPointF(item.x, item.y + f.metrics.ascent()), item.text);
         break;
     }
@@ -128,8 +130,6 @@ void PaintPrintItem(QPainter& painter, const PrintItem& item) {
         painter.restore();
         break;
     case PrintItem::Kind::Line:
-        // One device dot wide, as thin as the surface can draw.
-        painter.setPen(QPen(Qt::black, 0));
         painter.drawLine(QPointF(item.x, item.y), QPointF(item.x2, item.y));
         break;
     case PrintItem::Kind::NewPage:

@@ -63,9 +63,10 @@ struct PrintItem {
     static PrintItem marker(Kind kind);
 };
 
-// Draws one primitive with a painter already set to twips.
+// Draws one primitive with a painter set up by ScalePainterToTwips.
 void PaintPrintItem(QPainter& painter, const PrintItem& item);
-// Sets a painter on `device` to draw in twips from the device's origin.
+// Sets a painter on `device` to draw in twips from the device's origin, in
+// black.
 void ScalePainterToTwips(QPainter& painter, const QPaintDevice& device);
 
 class PrintSurface {

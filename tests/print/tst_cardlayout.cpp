@@ -608,6 +608,13 @@ void TestCardLayout::blankForm() {
     // No arrows for values that are not there.
     QCOMPARE(m_jobs->pictures().size(), 2);
     QCOMPARE(m_jobs->count(PrintItem::Kind::Line), 2);
+
+    // Without a card there is no hand to name, whatever the heading mode.
+    QVERIFY(StartReport());
+    PrintCardLayout(0, 0, kTop, false, "-");
+    EndReport();
+    QCOMPARE(m_jobs->texts().at(0).text, QString());
+    QCOMPARE(m_jobs->texts().at(0).x, 3200);
 }
 
 void TestCardLayout::missingBowlerOrCard() {
