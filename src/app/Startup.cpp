@@ -9,6 +9,7 @@
 #include "data/frmDAT.h"
 #include "lookup/BowlerCommands.h"
 #include "lookup/frmDIRECT.h"
+#include "screens/balls/frmBALL.h"
 #include "screens/cards/frmHAND.h"
 #include "utilities/frmHELP.h"
 #include "utilities/frmSHOP.h"
@@ -72,6 +73,16 @@ void RegisterRecordScreens() {
                                 card->setCommand(QStringLiteral("mnuHELPTOPIC"),
                                                  [] { ShowHelp(QStringLiteral("M"), QString()); });
                                 return card;
+                            },
+                            {.hidesHub = true});
+    Screens::registerScreen(QStringLiteral("frmBALL"),
+                            [] {
+                                auto* ball = new frmBALL();
+                                ball->setCommand(QStringLiteral("mnuABOUT"), [ball] {
+                                    frmABOUT about(ball);
+                                    about.exec();
+                                });
+                                return ball;
                             },
                             {.hidesHub = true});
 }
