@@ -72,6 +72,12 @@ void RegisterRecordScreens() {
                                 });
                                 card->setCommand(QStringLiteral("mnuHELPTOPIC"),
                                                  [] { ShowHelp(QStringLiteral("M"), QString()); });
+                                card->setCommand(QStringLiteral("mnuPRINT"), [card] {
+                                    card->printCardCommand(QStringLiteral("F"));
+                                });
+                                card->setCommand(QStringLiteral("mnuPRINTT"), [card] {
+                                    card->printCardCommand(QStringLiteral("D"));
+                                });
                                 return card;
                             },
                             {.hidesHub = true});

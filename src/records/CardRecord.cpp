@@ -5,6 +5,7 @@
 #include "data/frmDAT.h"
 
 #include <QRegularExpression>
+#include <QSqlRecord>
 #include <algorithm>
 
 namespace {
@@ -103,6 +104,11 @@ QVariant storedValue(const CardColumn& c, const DrillCard& card) {
     return v;
 }
 
+QVariant valueOf(const QSqlRecord& row, const QString& column) {
+    const int i = row.indexOf(column);
+    return i < 0 ? QVariant() : row.value(i);
+}
+
 const TableDescriptor* handTable() {
     return tableDescriptor(QStringLiteral("BPHAND"));
 }
@@ -135,8 +141,9 @@ RecordLookup ReadCardBowler(int32_t bowlerId, CardBowler& bowler, QString* error
     if (!d.hasRecords())
         return RecordLookup::NotFound;
     bowler.values.clear();
+    const QSqlRecord row = d.record(); // one copy of the row, not one per column
     for (const QString& column : kBowlerColumns) {
-        const QVariant v = d.value(column);
+        const QVariant v = valueOf(row, column);
         if (!v.isNull())
             bowler.values.insert(column, v.toString());
     }
@@ -156,8 +163,9 @@ RecordLookup ReadDrillCard(int32_t bowlerId, int cardNumber, DrillCard& card, QS
     card.bowlerId = bowlerId;
     card.number = cardNumber;
     card.values.clear();
+    const QSqlRecord row = d.record();
     for (const CardColumn& c : CardColumns()) {
-        const QVariant v = d.value(c.column);
+        const QVariant v = valueOf(row, c.column);
         if (v.isNull())
             continue;
         if (c.kind == CardValueKind::Date) {
