@@ -212,11 +212,10 @@ void TestBallScreen::windowMenusAndFrames() {
         tops << a->text();
     QCOMPARE(tops, (QStringList{"&Balls         ", "&Save         ", "&Print         ",
                                 "&Options         ", "&Exit         ", "&Help         "}));
-    // The print-outs and the about box are attached from outside.
-    for (const char* off : {"mnuPRINT", "mnuPRINTALL", "mnuABOUT"})
-        QVERIFY2(!b->item(off)->isEnabled(), off);
-    for (const char* on : {"mnuBALL(0)", "mnuSAVE", "mnuSAVENEW", "mnuDIRECTORY", "mnuDELETE",
-                           "mnuEXIT", "mnuHELP", "mnuHELPTOPIC"})
+    // The about box is attached from outside.
+    QVERIFY(!b->item("mnuABOUT")->isEnabled());
+    for (const char* on : {"mnuBALL(0)", "mnuSAVE", "mnuSAVENEW", "mnuPRINT", "mnuPRINTALL",
+                           "mnuDIRECTORY", "mnuDELETE", "mnuEXIT", "mnuHELP", "mnuHELPTOPIC"})
         QVERIFY2(b->item(on)->isEnabled(), on);
     int about = 0;
     b->setCommand("mnuABOUT", [&about] { ++about; });

@@ -10,6 +10,8 @@
 #include "core/ValueHelpers.h"
 #include "data/Schema.h"
 #include "lookup/frmDIRECT.h"
+#include "print/BallPrint.h"
+#include "print/PrintEngine.h"
 #include "screens/balls/frmBALLLIST.h"
 #include "utilities/frmHELP.h"
 
@@ -413,19 +415,20 @@ void frmBALL::buildMenus() {
         {"mnuSAVENEW", [this] { saveCommand(QStringLiteral("SAVENEW")); }},
         {"mnuDIRECTORY", [this] { directoryCommand(); }},
         {"mnuDELETE", [this] { deleteCommand(); }},
+        {"mnuPRINT", [this] { printCommand(); }},
+        {"mnuPRINTALL", [this] { printAllCommand(); }},
         {"mnuEXIT", [this] { exitCommand(); }},
         {"mnuHELP", [] { ShowHelp(QStringLiteral("S"), QStringLiteral("BPBALL")); }},
         {"mnuHELPTOPIC", [] { ShowHelp(QStringLiteral("M"), QString()); }},
     };
     for (const auto& [name, command] : own)
         connect(item(QString::fromLatin1(name)), &QAction::triggered, this, command);
-    for (const char* name : {"mnuPRINT", "mnuPRINTALL", "mnuABOUT"}) {
-        const QString n = QString::fromLatin1(name);
-        connect(item(n), &QAction::triggered, this, [this, n] {
-            if (const auto it = m_commands.constFind(n); it != m_commands.constEnd() && *it)
-                (*it)();
-        });
-    }
+    // The about box is attached from outside.
+    connect(item(QStringLiteral("mnuABOUT")), &QAction::triggered, this, [this] {
+        if (const auto c = m_commands.constFind(QStringLiteral("mnuABOUT"));
+            c != m_commands.constEnd() && *c)
+            (*c)();
+    });
     refreshEnabled();
 }
 
@@ -439,10 +442,7 @@ QAction* frmBALL::item(const QString& itemName) const {
 }
 
 void frmBALL::refreshEnabled() {
-    for (const char* name : {"mnuPRINT", "mnuPRINTALL", "mnuABOUT"}) {
-        const QString n = QString::fromLatin1(name);
-        item(n)->setEnabled(m_commands.contains(n));
-    }
+    item(QStringLiteral("mnuABOUT"))->setEnabled(m_commands.contains(QStringLiteral("mnuABOUT")));
 }
 
 void frmBALL::wireRules() {
@@ -920,6 +920,43 @@ void frmBALL::exitCommand() {
     if (CHECKSAVE() == QLatin1String("NOTSAVED"))
         return;
     Screens::leave(this, QStringLiteral("frmHAND"));
+}
+
+// Printing leaves the ball on screen behind as a save would: asked about
+// first, and a save that did not happen stops the print.
+bool frmBALL::checkSaveBeforePrinting() {
+    if (RefusePrintWhileJobRuns())
+        return false;
+    const QString answer = CHECKSAVE();
+    if (answer == QLatin1String("NOTSAVED"))
+        return false;
+    if (answer == QLatin1String("SAVENEW")) {
+        BuildBallMenu();
+        MarkCurrentBall();
+    }
+    return true;
+}
+
+void frmBALL::printCommand() {
+    if (!checkSaveBeforePrinting())
+        return;
+    if (isNewBall()) {
+        showMessage(QStringLiteral("Cannot print a new ball.  Ball must be saved first."),
+                    QStringLiteral("Msg"));
+        return;
+    }
+    AppState.printToPreview = false;
+    AppState.printBlankForm = false;
+    AppState.printUnits = QStringLiteral("F");
+    PrintBallInformation(bowlerId(), ballNumber());
+}
+
+void frmBALL::printAllCommand() {
+    if (!checkSaveBeforePrinting())
+        return;
+    AppState.printToPreview = false;
+    AppState.printBlankForm = false;
+    PrintAllBalls(bowlerId());
 }
 
 void frmBALL::directoryCommand() {

@@ -28,8 +28,8 @@ public:
     frmBALL();
 
     // Attaches what a menu item (by object name) does, for the items whose
-    // windows live above this one (about box); enables it. Items without a
-    // command stay disabled.
+    // windows live above this one (the about box); enables it. Until then the
+    // item stays disabled.
     void setCommand(const QString& itemName, std::function<void()> command);
     QAction* item(const QString& itemName) const;
     QMenuBar* menuBar() const { return m_menuBar; }
@@ -59,6 +59,10 @@ public:
     void deleteCommand();
     void exitCommand();
     void directoryCommand();
+    // Prints the stored ball on screen, or every ball of the bowler, to the
+    // printer.
+    void printCommand();
+    void printAllCommand();
 
     EntryConventions* entry = nullptr;
     // The bowler's stored balls by number (the Balls menu shows the first 50).
@@ -94,6 +98,7 @@ private:
     QString captionOf(const QString& control) const;
     void chooseFromList();
     void focusFirstField();
+    bool checkSaveBeforePrinting();
 
     QLineEdit* text(const QString& name) const;
     QCheckBox* check(const QString& name) const;
