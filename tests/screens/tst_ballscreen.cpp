@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -109,6 +110,7 @@ private slots:
     void moreThanFiftyBalls();
     void handOverFromTheCardScreenAndBack();
     void bowlerNotFound();
+    void helpAndCloseBox();
     void screenshot();
 
 private:
@@ -133,12 +135,14 @@ private:
     std::unique_ptr<FixedClock> m_clock;
     std::unique_ptr<ShopFolder> m_shop;
     std::unique_ptr<MainWindowFixture> m_main;
+    int m_shutdowns = 0;
 };
 
 void TestBallScreen::init() {
     resetAppState();
     AppState.appTitle = kTitle;
-    setShutdownHandler([] {});
+    m_shutdowns = 0;
+    setShutdownHandler([this] { ++m_shutdowns; });
     m_clock = std::make_unique<FixedClock>(QDateTime(kToday, QTime(10, 0)));
     m_shop = std::make_unique<ShopFolder>();
     QVERIFY(m_shop->ready());
@@ -1055,6 +1059,38 @@ void TestBallScreen::bowlerNotFound() {
     QCOMPARE(label(b, "lblBP_CAVERG")->text(), QString());
     QCOMPARE(label(b, "lblNAMETITLE")->text(), QString());
     QCOMPARE(ballItems(b), QStringList{"&New Ball*"});
+}
+
+void TestBallScreen::helpAndCloseBox() {
+    ScriptedPrompter prompter;
+    frmBALL* b = open();
+    // F1 opens the help on the ball screen's topics; Help Topics on the main ones.
+    QString type;
+    QString program;
+    const auto readAndClose = [&](QWidget* w) {
+        type = w->findChild<QLabel*>("lblTYPE")->text();
+        program = w->findChild<QLabel*>("lblHELPPROG")->text();
+        static_cast<QDialog*>(w)->reject();
+    };
+    whenModal("frmHELP", readAndClose);
+    typeInto(b, "txtBP_BNAME", "spare", false);
+    key(Qt::Key_F1);
+    QCOMPARE(type, QString("S"));
+    QCOMPARE(program, QString("BPBALL"));
+    activate(b);
+    whenModal("frmHELP", readAndClose);
+    b->item("mnuHELPTOPIC")->trigger();
+    QCOMPARE(type, QString("M"));
+    activate(b);
+    QCOMPARE(field(b, "txtBP_BNAME")->text(), QString("spare"));
+
+    // The close box ends the program; the edits are asked about first.
+    prompter.saveChoices.enqueue("SAVE");
+    QVERIFY(!b->close());
+    QCOMPARE(m_shutdowns, 1);
+    QCOMPARE(prompter.saveQuestions.size(), 1);
+    QCOMPARE(ballValue(1, 1, "BP_BNAME"), QString("SPARE"));
+    QVERIFY(b->isVisible());
 }
 
 void TestBallScreen::screenshot() {

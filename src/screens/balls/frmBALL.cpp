@@ -4,7 +4,6 @@
 #include "core/Clock.h"
 #include "core/EntryConventions.h"
 #include "core/Prompter.h"
-#include "core/Scaling.h"
 #include "core/Screens.h"
 #include "core/Twips.h"
 #include "core/ValueHelpers.h"
