@@ -12,6 +12,7 @@
 #include "lookup/BowlerCommands.h"
 #include "lookup/frmDIRECT.h"
 #include "records/BowlerRecord.h"
+#include "screens/balls/frmBALL.h"
 #include "screens/bowlers/frmBOWLER.h"
 #include "screens/cards/frmHAND.h"
 #include "utilities/ExitArchive.h"
@@ -135,6 +136,16 @@ void RegisterRecordScreens() {
                                     card->printCardCommand(QStringLiteral("D"));
                                 });
                                 return card;
+                            },
+                            {.hidesHub = true});
+    Screens::registerScreen(QStringLiteral("frmBALL"),
+                            [] {
+                                auto* ball = new frmBALL();
+                                ball->setCommand(QStringLiteral("mnuABOUT"), [ball] {
+                                    frmABOUT about(ball);
+                                    about.exec();
+                                });
+                                return ball;
                             },
                             {.hidesHub = true});
 }
