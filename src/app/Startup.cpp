@@ -91,6 +91,12 @@ void RegisterRecordScreens() {
                             [] {
                                 auto* card = new frmHAND();
                                 attachCommonItems(card, QStringLiteral("BPHAND"));
+                                card->setCommand(QStringLiteral("mnuPRINT"), [card] {
+                                    card->printCardCommand(QStringLiteral("F"));
+                                });
+                                card->setCommand(QStringLiteral("mnuPRINTT"), [card] {
+                                    card->printCardCommand(QStringLiteral("D"));
+                                });
                                 return card;
                             },
                             {.hidesHub = true});

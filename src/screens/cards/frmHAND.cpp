@@ -13,6 +13,8 @@
 #include "lookup/frmDIRECT.h"
 #include "measure/Measurement.h"
 #include "measure/frmCONVERT.h"
+#include "print/CardPrint.h"
+#include "print/PrintEngine.h"
 #include "records/CardDisplay.h"
 #include "records/CardRecord.h"
 #include "screens/cards/CardPicture.h"
@@ -1238,6 +1240,30 @@ void frmHAND::ballsCommand() {
                    {QStringLiteral("lblBP_BIDNUM"), QString::number(bowlerId())},
                    {QStringLiteral("lblBP_HCARDNO"), QString::number(cardNumber())},
                    {QStringLiteral("lblBP_BHAND"), hand()}});
+}
+
+void frmHAND::printCardCommand(const QString& units) {
+    if (isNewCard()) {
+        showMessage(QStringLiteral("New card must be saved first"), QStringLiteral("Msg"));
+        return;
+    }
+    if (RefusePrintWhileJobRuns())
+        return;
+    const bool thousandths = units == QLatin1String("D");
+    if (!askYesNo(thousandths ? QStringLiteral("Print this card in thousands?")
+                              : QStringLiteral("Print this card in fractions?"),
+                  QStringLiteral("Msg")))
+        return;
+    QString table;
+    if (!thousandths &&
+        askYesNo(QStringLiteral("Would you like to print a conversion table with this card?"),
+                 QStringLiteral("Msg")))
+        table = BuildCardConversionTable(QStringLiteral("P"));
+    // The stored card is printed; the table comes from the fields on screen.
+    AppState.printToPreview = false;
+    AppState.printBlankForm = false;
+    AppState.printUnits = thousandths ? QStringLiteral("D") : QStringLiteral("F");
+    PrintCardInformation(bowlerId(), cardNumber(), table);
 }
 
 void frmHAND::conversionTableCommand() {

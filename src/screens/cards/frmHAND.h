@@ -64,6 +64,9 @@ public:
     void personalInfoCommand();
     void ballsCommand();
     void conversionTableCommand();
+    // Prints the stored card: units "F" as stored (with the conversion table
+    // when the user wants it), "D" in thousandths.
+    void printCardCommand(const QString& units);
     void directoryCommand();
 
     EntryConventions* entry = nullptr;

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "print/PrintSurface.h"
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+class QAction;
+class QMenuBar;
+class QScrollArea;
+
+// The preview page: white paper that keeps what was drawn on it until it is
+// cleared, repainted from the kept primitives whenever it is uncovered.
+class frmPREVIEW : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmPREVIEW(QWidget* parent = nullptr);
+
+    // Size of the page in twips.
+    void setPageSize(const QSizeF& twipSize);
+    QSizeF pageSize() const { return m_pageSize; }
+    void clearPage();
+    void add(const PrintItem& item);
+    const QList<PrintItem>& items() const { return m_items; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QSizeF m_pageSize;
+    QList<PrintItem> m_items;
+};
+
+// "Preview Report": the window that shows one page of a report at a time, with
+// Next Page and Done in its menu bar. Done, closing it, or clicking another
+// window of the program ends the report.
+class frmMDIPREV : public QWidget {
+    Q_OBJECT
+public:
+    frmMDIPREV();
+
+    // Shows the window for a new job with the preview page sized for the
+    // default printer's paper.
+    void openPreview();
+    void showCommands(bool nextPage, bool done);
+    frmPREVIEW* page() const { return m_page; }
+    QAction* item(const QString& name) const;
+
+    // Twips of the preview page: the printer's paper less 500 each way, or
+    // 10500 by 15000 when the printer cannot be asked.
+    static QSizeF previewPageSize();
+
+    void chooseNextPage();
+    void chooseDone();
+    bool inJob() const { return m_inJob; }
+
+signals:
+    // Next Page or Done was chosen (or the window closed, which counts as Done).
+    void commandChosen();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    QMenuBar* m_menuBar = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    frmPREVIEW* m_page = nullptr;
+    QAction* m_next = nullptr;
+    QAction* m_done = nullptr;
+    bool m_wasActive = false;
+    // From opening until Done: the job's Next Page / Done answers come from here.
+    bool m_inJob = false;
+};
+
+// Draws on the preview page of frmMDIPREV.
+class PreviewSurface : public PrintSurface {
+public:
+    explicit PreviewSurface(frmPREVIEW* page);
+    bool begin() override;
+    bool end(QString* error) override;
+    bool draw(const PrintItem& item) override;
+    bool newPage() override;
+    void clearPage() override;
+    bool isPreview() const override { return true; }
+    QSizeF drawableSize() const override;
+    double pageHeight() const override;
+
+private:
+    QPointer<frmPREVIEW> m_page;
+    QSizeF m_size;
+};

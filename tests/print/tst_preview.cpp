@@ -1,0 +1,267 @@
+#include "core/AppState.h"
+#include "core/Screens.h"
+#include "core/Twips.h"
+#include "print/PrintTestSupport.h"
+#include "print/frmMDIPREV.h"
+#include "support/TestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenuBar>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+namespace {
+using Step = std::function<void(frmMDIPREV*)>;
+
+// Answers the preview the way a user does: each step runs once the preview
+// waits on the page it names (the report draws synchronously, so the timer
+// only fires while the preview waits).
+class PreviewUser {
+public:
+    PreviewUser() {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
+        m_timer.start(5);
+    }
+    void on(int page, Step step) { m_steps.append({page, std::move(step)}); }
+    bool finished() const { return m_steps.isEmpty(); }
+
+private:
+    void tick() {
+        auto* w = Screens::find<frmMDIPREV>();
+        if (!w || !w->isVisible() || m_steps.isEmpty() ||
+            AppState.pageNumber != m_steps.first().first)
+            return;
+        const Step step = m_steps.takeFirst().second;
+        step(w);
+    }
+    QTimer m_timer;
+    QList<std::pair<int, Step>> m_steps;
+};
+
+// A report of `pages` pages, one line each; like the report loops it stops
+// when the preview is done with, unless told to draw on regardless.
+void report(int pages, bool stopWhenDone = true) {
+    AppState.printToPreview = true;
+    AppState.printUnits = "F";
+    AppState.reportTitle = "Numbered Pages";
+    QVERIFY(StartReport());
+    PrintPageHeader(AppState.reportTitle, "", "", false);
+    for (int page = 1; page <= pages; ++page) {
+        PrintText(QString("Line of page %1").arg(page), 1000, 2000, 10, "B");
+        if (stopWhenDone && AppState.printAborted)
+            break;
+        if (page < pages)
+            StartNewPage(false);
+    }
+    EndReport();
+}
+
+void trigger(frmMDIPREV* w, const char* item) {
+    QAction* a = w->item(item);
+    QVERIFY(a && a->isVisible());
+    a->trigger();
+}
+} // namespace
+
+class TestPreview : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void previewWindow();
+    void doneOnTheFirstOfTenPages();
+    void nextPageThenDone();
+    void closingOrClickingElsewhereIsDone_data();
+    void closingOrClickingElsewhereIsDone();
+    void secondRequestWhileThePreviewWaits();
+
+private:
+    QStringList drawnTexts() const;
+    std::shared_ptr<RecordingSurface::Log> m_log;
+    std::unique_ptr<FixedClock> m_clock;
+};
+
+void TestPreview::init() {
+    resetAppState();
+    SetPrinterCheck([] { return false; });
+    m_clock = std::make_unique<FixedClock>(QDateTime(QDate(2024, 3, 15), QTime(15, 3)));
+    // The real preview page, recorded on the way.
+    InstallSurfaceFactory([this](bool preview) -> std::unique_ptr<PrintSurface> {
+        auto surface = std::make_unique<RecordingSurface>(DefaultPrintSurface(preview));
+        m_log = surface->log();
+        return surface;
+    });
+}
+
+void TestPreview::cleanup() {
+    InstallSurfaceFactory({});
+    SetPrinterCheck({});
+    Screens::reset();
+    m_clock.reset();
+    m_log.reset();
+}
+
+QStringList TestPreview::drawnTexts() const {
+    QStringList out;
+    for (const PrintItem& i : m_log->items)
+        if (i.kind == PrintItem::Kind::Text)
+            out << i.text;
+    return out;
+}
+
+void TestPreview::previewWindow() {
+    ScriptedPrompter prompter;
+    PreviewUser user;
+    user.on(1, [](frmMDIPREV* w) {
+        QCOMPARE(w->windowTitle(), QString("Preview Report"));
+        QCOMPARE(designGeometry(w).size(), QSizeF(7080, 6825));
+        QStringList captions;
+        for (QAction* a : w->findChild<QMenuBar*>()->actions())
+            captions << a->text();
+        QCOMPARE(captions, (QStringList{"&Next Page     ", "&Done    "}));
+        QCOMPARE(w->item("mnuNEXTPAGE")->objectName(), QString("mnuNEXTPAGE"));
+        // Without a printer to ask, the page is 10500 by 15000 twips.
+        frmPREVIEW* page = w->page();
+        QCOMPARE(page->windowTitle(), QString("Preview 8-1/2 BY 11"));
+        QCOMPARE(page->pageSize(), QSizeF(10500, 15000));
+        QCOMPARE(page->size(), QSize(twips::toPixelsX(10500), twips::toPixelsY(15000)));
+        QCOMPARE(page->mapTo(w, QPoint(0, 0)).x(), 0);
+        auto* scroll = w->findChild<QScrollArea*>();
+        QVERIFY(scroll->verticalScrollBar()->isVisible());
+        QCOMPARE(scroll->viewport()->palette().color(QPalette::Window),
+                 w->palette().color(QPalette::Dark));
+        // The page shows what was drawn: footer 500 twips above its bottom,
+        // centred on its width.
+        QStringList shown;
+        for (const PrintItem& i : page->items())
+            shown << i.text;
+        QCOMPARE(shown, (QStringList{"Page 1", "03/15/24  03:03 PM", "Numbered Pages", "",
+                                     "Line of page 1"}));
+        const PrintItem footer = page->items().first();
+        QCOMPARE(footer.y, 14500);
+        QCOMPARE(footer.x, int(std::nearbyint(5250 - PrintTextWidth("Page 1", {.size = 10}) / 2)));
+        QVERIFY(!page->grab().isNull());
+        trigger(w, "mnuDONE");
+    });
+    report(1);
+    QVERIFY(user.finished());
+    QVERIFY(prompter.shown.isEmpty());
+}
+
+void TestPreview::doneOnTheFirstOfTenPages() {
+    PreviewUser user;
+    user.on(1, [](frmMDIPREV* w) {
+        QVERIFY(w->item("mnuNEXTPAGE")->isVisible());
+        trigger(w, "mnuDONE");
+    });
+    report(10, false);
+    QVERIFY(user.finished());
+    QCOMPARE(drawnTexts(),
+             (QStringList{"Page 1", "03/15/24  03:03 PM", "Numbered Pages", "", "Line of page 1"}));
+    QCOMPARE(AppState.pageNumber, 1);
+    QCOMPARE(AppState.previewLastCommand, QString("D"));
+    QCOMPARE(AppState.previewCommand, QString("X"));
+    QVERIFY(!AppState.printAborted);
+    QVERIFY(!Screens::find<frmMDIPREV>()->isVisible());
+    QVERIFY(!PrintJobRunning());
+    QVERIFY(m_log->ended);
+}
+
+void TestPreview::nextPageThenDone() {
+    PreviewUser user;
+    user.on(1, [](frmMDIPREV* w) { trigger(w, "mnuNEXTPAGE"); });
+    user.on(2, [](frmMDIPREV* w) {
+        // One page at a time: page 1 is gone.
+        QStringList shown;
+        for (const PrintItem& i : w->page()->items())
+            shown << i.text;
+        QVERIFY(shown.contains("Line of page 2"));
+        QVERIFY(!shown.contains("Line of page 1"));
+        QCOMPARE(AppState.previewLastCommand, QString("N"));
+        trigger(w, "mnuNEXTPAGE");
+    });
+    user.on(3, [](frmMDIPREV* w) {
+        // The end of the report: only Done is left.
+        QVERIFY(!w->item("mnuNEXTPAGE")->isVisible());
+        QVERIFY(w->item("mnuDONE")->isVisible());
+        QVERIFY(PrintJobRunning());
+        trigger(w, "mnuDONE");
+    });
+    report(3);
+    QVERIFY(user.finished());
+    QVERIFY(drawnTexts().contains("Line of page 3"));
+    QCOMPARE(AppState.pageNumber, 3);
+    QCOMPARE(AppState.previewLastCommand, QString("D"));
+    QVERIFY(!AppState.printAborted);
+    QVERIFY(!Screens::find<frmMDIPREV>()->isVisible());
+}
+
+void TestPreview::closingOrClickingElsewhereIsDone_data() {
+    QTest::addColumn<bool>("clickElsewhere");
+    QTest::addColumn<int>("page");
+    QTest::newRow("closed on page 2") << false << 2;
+    QTest::newRow("another window clicked on page 1") << true << 1;
+}
+
+void TestPreview::closingOrClickingElsewhereIsDone() {
+    QFETCH(bool, clickElsewhere);
+    QFETCH(int, page);
+    QWidget other;
+    other.setObjectName("otherWindow");
+    PreviewUser user;
+    user.on(1, [&](frmMDIPREV* w) {
+        if (page == 1) {
+            // Offscreen, nothing activates windows: do as the window manager does.
+            w->activateWindow();
+            QApplication::setActiveWindow(w);
+            QVERIFY(QTest::qWaitForWindowActive(w));
+            other.show();
+            other.activateWindow();
+            QApplication::setActiveWindow(&other);
+        } else {
+            trigger(w, "mnuNEXTPAGE");
+        }
+    });
+    if (!clickElsewhere)
+        user.on(2, [](frmMDIPREV* w) { w->close(); });
+    report(10);
+    QVERIFY(user.finished());
+    QVERIFY(drawnTexts().contains(QString("Line of page %1").arg(page)));
+    QVERIFY(!drawnTexts().contains(QString("Line of page %1").arg(page + 1)));
+    QCOMPARE(AppState.previewLastCommand, QString("D"));
+    QVERIFY(!AppState.printAborted);
+    QVERIFY(!Screens::find<frmMDIPREV>()->isVisible());
+    QVERIFY(!PrintJobRunning());
+}
+
+void TestPreview::secondRequestWhileThePreviewWaits() {
+    ScriptedPrompter prompter;
+    PreviewUser user;
+    user.on(1, [&](frmMDIPREV* w) {
+        const auto first = m_log;
+        QVERIFY(!StartReport());
+        QCOMPARE(prompter.texts().size(), 1);
+        QCOMPARE(prompter.titles()[0], QString("Msg"));
+        QVERIFY(m_log == first);
+        QVERIFY(w->isVisible());
+        trigger(w, "mnuNEXTPAGE");
+    });
+    user.on(2, [](frmMDIPREV* w) { trigger(w, "mnuDONE"); });
+    report(2);
+    QVERIFY(user.finished());
+    QVERIFY(drawnTexts().contains("Line of page 2"));
+    // Once the first job has ended, printing works again.
+    PreviewUser again;
+    again.on(1, [](frmMDIPREV* w) { trigger(w, "mnuDONE"); });
+    report(1);
+    QVERIFY(again.finished());
+    QCOMPARE(prompter.texts().size(), 1);
+}
+
+QTEST_MAIN(TestPreview)
+#include "tst_preview.moc"

@@ -1,0 +1,485 @@
+#include "core/AppState.h"
+#include "core/Screens.h"
+#include "core/StatusLine.h"
+#include "print/PrintTestSupport.h"
+#include "print/frmIMAGE.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QtTest>
+#include <cmath>
+#include <memory>
+
+namespace {
+// A letter page on a printer with quarter-inch margins.
+const QSizeF kDrawable(11520, 15120);
+const int kBreakBelow = 15120 - 1000;
+
+int centred(const QString& text, const PrintFont& font) {
+    return int(std::nearbyint(kDrawable.width() / 2 - PrintTextWidth(text, font) / 2));
+}
+
+const PrintFont kFieldFont{.size = 10, .bold = true};
+} // namespace
+
+class TestPrintEngine : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void centredFooterTextNeverBreaks_data();
+    void centredFooterTextNeverBreaks();
+    void styleLetters_data();
+    void styleLetters();
+    void lineStaysOrMovesOn();
+    void automaticBreakStartsAPageWithHeader();
+    void headerStampAndSubtitles_data();
+    void headerStampAndSubtitles();
+    void fields_data();
+    void fields();
+    void fieldAlignmentUsesTheFontInForce();
+    void fixedBlocksAreDrawnWhole();
+    void rulesAndPictures();
+    void picturesAtFifteenTwipsPerPixel();
+    void failedDrawingReportsPrinterError();
+    void secondJobIsRefused();
+    void noPrinterWritesADocument();
+    void documentSurfaceIsAPrintedPage();
+
+private:
+    void startPrinterJob();
+    std::unique_ptr<FixedClock> m_clock;
+    std::unique_ptr<RecordingJobs> m_jobs;
+    std::unique_ptr<TempWorkingFolder> m_folder;
+};
+
+void TestPrintEngine::init() {
+    resetAppState();
+    m_folder = std::make_unique<TempWorkingFolder>();
+    m_clock = std::make_unique<FixedClock>(QDateTime(QDate(2024, 3, 15), QTime(15, 3)));
+    m_jobs = std::make_unique<RecordingJobs>(kDrawable, 15840);
+    setStatusText(QString());
+}
+
+void TestPrintEngine::cleanup() {
+    if (PrintJobRunning())
+        EndReport();
+    m_jobs.reset();
+    m_clock.reset();
+    m_folder.reset();
+    SetPrinterCheck({});
+    Screens::reset();
+}
+
+void TestPrintEngine::startPrinterJob() {
+    AppState.printToPreview = false;
+    AppState.printUnits = QStringLiteral("F");
+    AppState.reportTitle = QStringLiteral("Test Report");
+    QVERIFY(StartReport());
+}
+
+void TestPrintEngine::centredFooterTextNeverBreaks_data() {
+    QTest::addColumn<int>("y");
+    QTest::addColumn<QString>("style");
+    QTest::newRow("top") << 100 << "S";
+    QTest::newRow("just past the limit") << kBreakBelow << "S";
+    QTest::newRow("below the page") << 20000 << "s";
+}
+
+void TestPrintEngine::centredFooterTextNeverBreaks() {
+    QFETCH(int, y);
+    QFETCH(QString, style);
+    startPrinterJob();
+    PrintText("Page 3", -1, y, 10, style);
+    const QList<PrintItem> texts = m_jobs->texts();
+    QCOMPARE(texts.size(), 1);
+    QCOMPARE(texts[0].x, centred("Page 3", {.size = 10}));
+    QCOMPARE(texts[0].y, y);
+    QCOMPARE(texts[0].font, (PrintFont{.size = 10}));
+    QCOMPARE(m_jobs->count(PrintItem::Kind::NewPage), 0);
+    QCOMPARE(AppState.pageNumber, 0);
+}
+
+void TestPrintEngine::styleLetters_data() {
+    QTest::addColumn<QString>("style");
+    QTest::addColumn<PrintFont>("font");
+    QTest::addColumn<bool>("staysOnLine");
+    QTest::newRow("empty") << "" << PrintFont{.size = 12} << false;
+    QTest::newRow("B") << "B" << PrintFont{.size = 12, .bold = true} << false;
+    QTest::newRow("b;") << "b;" << PrintFont{.size = 12, .bold = true} << true;
+    QTest::newRow("SBU") << "SBU" << PrintFont{.size = 12, .bold = true, .underline = true}
+                         << false;
+    QTest::newRow("u;bs") << "u;bs" << PrintFont{.size = 12, .bold = true, .underline = true}
+                          << true;
+    QTest::newRow("IS") << "IS" << PrintFont{.size = 12, .italic = true} << false;
+    QTest::newRow("unknown letters") << "XZ" << PrintFont{.size = 12} << false;
+}
+
+void TestPrintEngine::styleLetters() {
+    QFETCH(QString, style);
+    QFETCH(PrintFont, font);
+    QFETCH(bool, staysOnLine);
+    startPrinterJob();
+    PrintText("Text", 500, 2000, 12, style);
+    QCOMPARE(m_jobs->texts().at(0).font, font);
+    QCOMPARE(AppState.printLineY, staysOnLine ? 2000 : 2000 + PrintLineHeight(font));
+    QCOMPARE(CurrentPrintFont(), font);
+}
+
+void TestPrintEngine::lineStaysOrMovesOn() {
+    startPrinterJob();
+    PrintText("Left", 1000, 3000, 10, "B;");
+    PrintText("Right", 6000, AppState.printLineY, 10, "B");
+    PrintText("Next", 1000, AppState.printLineY, 10, "B");
+    QCOMPARE(m_jobs->text("Right").y, 3000);
+    QVERIFY(PrintLineHeight(kFieldFont) > 150);
+    QCOMPARE(m_jobs->text("Next").y, 3000 + PrintLineHeight(kFieldFont));
+}
+
+void TestPrintEngine::automaticBreakStartsAPageWithHeader() {
+    startPrinterJob();
+    PrintPageHeader("Test Report", "", "", false);
+    const int belowTitle = AppState.printLineY;
+    AppState.headingsDue = false;
+    const int lh = PrintLineHeight(kFieldFont);
+    // A line ending exactly at the limit stays; the next one crosses it.
+    PrintText("Last on page 1", 1000, kBreakBelow - lh, 10, "B");
+    QCOMPARE(m_jobs->count(PrintItem::Kind::NewPage), 0);
+    PrintText("Crosses", 1000, kBreakBelow - lh + 1, 10, "B");
+    QCOMPARE(m_jobs->count(PrintItem::Kind::NewPage), 1);
+    QCOMPARE(AppState.pageNumber, 2);
+    QVERIFY(AppState.headingsDue);
+    QCOMPARE(AppState.printLineY, belowTitle);
+
+    // The new page's header follows the break, with the report's title.
+    const QList<PrintItem>& items = m_jobs->log->items;
+    qsizetype brk = 0;
+    while (items[brk].kind != PrintItem::Kind::NewPage)
+        ++brk;
+    QStringList after;
+    for (qsizetype i = brk + 1; i < items.size(); ++i)
+        after << items[i].text;
+    QCOMPARE(after, (QStringList{"Page 2", "03/15/24  03:03 PM", "Test Report", ""}));
+    QCOMPARE(items[brk + 1].y, 15840 - 1000);
+    QCOMPARE(items[brk + 1].x, centred("Page 2", {.size = 10}));
+    QCOMPARE(items[brk + 2].x, 100);
+    QCOMPARE(items[brk + 3].y, 100);
+    QCOMPARE(items[brk + 3].font, (PrintFont{.size = 16, .bold = true, .underline = true}));
+    QCOMPARE(items[brk + 4].font, (PrintFont{.size = 8, .italic = true}));
+}
+
+void TestPrintEngine::headerStampAndSubtitles_data() {
+    QTest::addColumn<QDateTime>("now");
+    QTest::addColumn<QString>("stamp");
+    QTest::addColumn<bool>("suppressed");
+    QTest::newRow("afternoon") << QDateTime(QDate(2024, 3, 15), QTime(14, 7))
+                               << "03/15/24  02:07 PM" << false;
+    QTest::newRow("minute before midnight")
+        << QDateTime(QDate(2023, 12, 31), QTime(23, 59)) << "12/31/23  11:59 PM" << true;
+    QTest::newRow("after midnight")
+        << QDateTime(QDate(2024, 2, 29), QTime(0, 5)) << "02/29/24  12:05 AM" << false;
+    QTest::newRow("noon") << QDateTime(QDate(2024, 7, 4), QTime(12, 0)) << "07/04/24  12:00 PM"
+                          << false;
+}
+
+void TestPrintEngine::headerStampAndSubtitles() {
+    QFETCH(QDateTime, now);
+    QFETCH(QString, stamp);
+    QFETCH(bool, suppressed);
+    m_clock->set(now);
+    startPrinterJob();
+    PrintPageHeader("Title", "First", "  ", suppressed);
+    QStringList expected{stamp, "Title", "First", ""};
+    if (!suppressed)
+        expected.prepend("Page 1");
+    QCOMPARE(m_jobs->textList(), expected);
+    QCOMPARE(AppState.pageNumber, 1);
+    const PrintItem title = m_jobs->text("Title");
+    const PrintItem first = m_jobs->text("First");
+    QCOMPARE(first.y, title.y + PrintLineHeight(title.font));
+    QCOMPARE(first.x, centred("First", first.font));
+    QCOMPARE(first.font, (PrintFont{.size = 12, .italic = true}));
+    QCOMPARE(AppState.printLineY,
+             first.y + PrintLineHeight(first.font) + PrintLineHeight({.size = 8, .italic = true}));
+    QVERIFY(AppState.headingsDue);
+}
+
+void TestPrintEngine::fields_data() {
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("options");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("units");
+    QTest::addColumn<bool>("blank");
+    QTest::addColumn<QString>("drawn"); // "<none>": nothing drawn
+    QTest::addColumn<QString>("align");
+    QTest::addColumn<bool>("underlined");
+
+    const QVariant null;
+    QTest::newRow("null") << null << "C" << 7 << "F" << false << "<none>"
+                          << "" << false;
+    QTest::newRow("null in thousandths") << null << "L" << 5 << "D" << false << "<none>"
+                                         << "" << false;
+    QTest::newRow("left") << QVariant("1-1/4") << "L" << 5 << "F" << false << "1-1/4"
+                          << "L" << false;
+    QTest::newRow("no option is left") << QVariant("1-1/4") << "" << 5 << "F" << false << "1-1/4"
+                                       << "L" << false;
+    QTest::newRow("centred in seven X") << QVariant("1-1/4") << "C" << 7 << "F" << false << "1-1/4"
+                                        << "C" << false;
+    QTest::newRow("right") << QVariant("3/4") << "r" << 5 << "F" << false << "3/4"
+                           << "R" << false;
+    QTest::newRow("underlined") << QVariant("Index") << "LOU" << 6 << "F" << false << "Index"
+                                << "L" << true;
+    QTest::newRow("thousandths width 5") << QVariant("1-1/4") << "C" << 5 << "D" << false << "1250"
+                                         << "C" << false;
+    QTest::newRow("thousandths width 7") << QVariant("3/4") << "L" << 7 << "D" << false << "750"
+                                         << "L" << false;
+    QTest::newRow("width 9 as stored") << QVariant("1-1/4") << "L" << 9 << "D" << false << "1-1/4"
+                                       << "L" << false;
+    QTest::newRow("not a measurement") << QVariant("Grip") << "L" << 5 << "D" << false << ""
+                                       << "L" << false;
+    QTest::newRow("number") << QVariant(185) << "L" << 9 << "F" << false << "185"
+                            << "L" << false;
+    QTest::newRow("blank form") << QVariant("1-1/4") << "C" << 5 << "F" << true << "_____"
+                                << "C" << false;
+    QTest::newRow("blank form, thousandths")
+        << QVariant("1-1/4") << "L" << 7 << "D" << true << "_______"
+        << "L" << false;
+    QTest::newRow("blank form, null") << null << "L" << 9 << "F" << true << "_________"
+                                      << "L" << false;
+    QTest::newRow("blank form keeps fixed text")
+        << QVariant("Offset: ") << "LO" << 8 << "F" << true << "Offset: "
+        << "L" << false;
+    QTest::newRow("width 0") << QVariant("x") << "R" << 0 << "F" << true << ""
+                             << "R" << false;
+}
+
+void TestPrintEngine::fields() {
+    QFETCH(QVariant, value);
+    QFETCH(QString, options);
+    QFETCH(int, width);
+    QFETCH(QString, units);
+    QFETCH(bool, blank);
+    QFETCH(QString, drawn);
+    QFETCH(QString, align);
+    QFETCH(bool, underlined);
+    startPrinterJob();
+    AppState.printUnits = units;
+    AppState.printBlankForm = blank;
+    PrintText("heading", 100, 100, 10, "B"); // the font in force: 10-point bold
+    PrintField(value, 1000, 2000, options, width);
+    const QList<PrintItem> texts = m_jobs->texts();
+    if (drawn == "<none>") {
+        QCOMPARE(texts.size(), 1);
+        return;
+    }
+    QCOMPARE(texts.size(), 2);
+    const PrintItem f = texts[1];
+    QCOMPARE(f.text, drawn);
+    QCOMPARE(f.y, 2050);
+    QCOMPARE(f.font, (PrintFont{.size = 10, .bold = true, .underline = underlined}));
+    // The field is as wide as `width` capital X's in the font in force.
+    const double room =
+        PrintTextWidth(QString(width, 'X'), kFieldFont) - PrintTextWidth(drawn, kFieldFont);
+    if (align == "L")
+        QCOMPARE(f.x, 1750);
+    else if (align == "R")
+        QVERIFY(std::abs(f.x - 1750 - room) <= 0.5);
+    else
+        QVERIFY(std::abs(2 * (f.x - 1750) - room) <= 1);
+}
+
+void TestPrintEngine::fieldAlignmentUsesTheFontInForce() {
+    startPrinterJob();
+    PrintText("big", 100, 100, 16, "B");
+    PrintField("1/2", 1000, 2000, "R", 5);
+    const PrintFont big{.size = 16, .bold = true};
+    const double offset = PrintTextWidth("XXXXX", big) - PrintTextWidth("1/2", big);
+    QCOMPARE(m_jobs->text("1/2").x, int(std::nearbyint(1750 + offset)));
+    // The field itself left 10-point bold in force.
+    QCOMPARE(CurrentPrintFont(), kFieldFont);
+}
+
+void TestPrintEngine::fixedBlocksAreDrawnWhole() {
+    startPrinterJob();
+    PrintPageHeader("Test Report", "", "", false);
+    {
+        FixedBlock block;
+        PrintField("a value low on the page", 1000, 14300, "L", 30);
+        DrawRule(500, 11000, 14600, 2);
+    }
+    QCOMPARE(m_jobs->count(PrintItem::Kind::NewPage), 0);
+    QCOMPARE(AppState.pageNumber, 1);
+    // Flowing text still breaks.
+    PrintText("a listing line", 1000, 14300, 10, "B");
+    QCOMPARE(m_jobs->count(PrintItem::Kind::NewPage), 1);
+}
+
+void TestPrintEngine::rulesAndPictures() {
+    startPrinterJob();
+    DrawRule(500, 11000, 6450, 2);
+    const QList<PrintItem> lines = m_jobs->of(PrintItem::Kind::Line);
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0].y, 6451); // drawn from the last to the first
+    QCOMPARE(lines[1].y, 6450);
+    QCOMPARE(lines[1].x, 500);
+    QCOMPARE(lines[1].x2, 11000);
+
+    DrawPicture(frmIMAGE::get("imgLARROW"), 5350, 4750);
+    QCOMPARE(m_jobs->pictures().size(), 1);
+    QCOMPARE(m_jobs->pictures()[0].text, QString("imgLARROW"));
+    QCOMPARE(QPoint(m_jobs->pictures()[0].x, m_jobs->pictures()[0].y), QPoint(5350, 4750));
+    QVERIFY(!AppState.printerError);
+
+    // A picture that is not there fails like a drawing on a failed printer.
+    DrawPicture(frmIMAGE::get("imgNOSUCH"), 0, 0);
+    QCOMPARE(m_jobs->pictures().size(), 1);
+    QVERIFY(AppState.printerError);
+
+    // After Done in the preview nothing is drawn any more.
+    AppState.printAborted = true;
+    DrawRule(500, 11000, 100, 2);
+    PrintText("x", 0, 0, 10, "");
+    PrintField("y", 0, 0, "L", 5);
+    DrawPicture(frmIMAGE::get("imgLARROW"), 0, 0);
+    PrintPageHeader("Title", "", "", false);
+    QCOMPARE(m_jobs->log->items.size(), 3);
+    AppState.printAborted = false;
+}
+
+void TestPrintEngine::picturesAtFifteenTwipsPerPixel() {
+    // Painted on a 96-dpi page and on a 192-dpi one, a picture at (1500, 750)
+    // twips covers its own pixel size, scaled, from the same place.
+    const PrintPicture template_ = frmIMAGE::get("imgCARDTEMPLATE");
+    QCOMPARE(template_.image.size(), QSize(355, 298));
+    for (const int dpi : {96, 192}) {
+        QImage page(900, 800, QImage::Format_RGB32);
+        page.setDotsPerMeterX(int(std::lround(dpi / 0.0254)));
+        page.setDotsPerMeterY(int(std::lround(dpi / 0.0254)));
+        page.fill(Qt::white);
+        QPainter p(&page);
+        ScalePainterToTwips(p, page);
+        PaintPrintItem(p, PrintItem::pictureAt(template_, 1500, 750));
+        p.end();
+        QRect ink;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                if (qGray(page.pixel(x, y)) < 128)
+                    ink |= QRect(x, y, 1, 1);
+        const double k = dpi / 96.0;
+        QRect stored;
+        for (int y = 0; y < 298; ++y)
+            for (int x = 0; x < 355; ++x)
+                if (qGray(template_.image.pixel(x, y)) < 128)
+                    stored |= QRect(x, y, 1, 1);
+        QVERIFY2(std::abs(ink.left() - (100 + stored.left()) * k) <= 2 * k,
+                 qPrintable(QString::number(dpi)));
+        QVERIFY(std::abs(ink.top() - (50 + stored.top()) * k) <= 2 * k);
+        QVERIFY(std::abs(ink.right() - (100 + stored.right()) * k) <= 2 * k);
+        QVERIFY(std::abs(ink.bottom() - (50 + stored.bottom()) * k) <= 2 * k);
+    }
+}
+
+void TestPrintEngine::failedDrawingReportsPrinterError() {
+    ScriptedPrompter prompter;
+    // The card screen's status line, as the engine finds it by name.
+    Screens::registerScreen("frmHAND", [] {
+        auto* w = new QWidget;
+        auto* status = new QLabel(w);
+        status->setObjectName("lblSTATUS");
+        return w;
+    });
+    QLabel* cardStatus = Screens::screen("frmHAND")->findChild<QLabel*>("lblSTATUS");
+    startPrinterJob();
+    m_jobs->log->failDrawing = true;
+    PrintPageHeader("Title", "", "", false);
+    PrintText("a line", 1000, 2000, 10, "B");
+    QVERIFY(AppState.printerError);
+    // The line did not move: nothing was drawn.
+    QCOMPARE(AppState.printLineY, 0);
+    EndReport();
+    QVERIFY(!AppState.printerError);
+    QCOMPARE(statusText(), QString("Printer Error"));
+    QCOMPARE(cardStatus->text(), QString("Printer Error"));
+    QVERIFY(prompter.shown.isEmpty());
+    QVERIFY(m_jobs->log->ended);
+    QVERIFY(!PrintJobRunning());
+}
+
+void TestPrintEngine::secondJobIsRefused() {
+    ScriptedPrompter prompter;
+    startPrinterJob();
+    PrintPageHeader("Test Report", "", "", false);
+    const auto first = m_jobs->log;
+    AppState.printLineY = 4000;
+    QVERIFY(RefusePrintWhileJobRuns());
+    QVERIFY(!StartReport());
+    QCOMPARE(prompter.texts().size(), 2);
+    QVERIFY(prompter.texts()[0].contains("still being printed or previewed"));
+    QCOMPARE(prompter.titles()[0], QString("Msg"));
+    // The running job goes on untouched.
+    QCOMPARE(m_jobs->jobs, 1);
+    QCOMPARE(AppState.pageNumber, 1);
+    QCOMPARE(AppState.printLineY, 4000);
+    PrintText("still here", 1000, 4000, 10, "B");
+    QVERIFY(first->items.last().text == "still here");
+    EndReport();
+    QVERIFY(!RefusePrintWhileJobRuns());
+    QVERIFY(StartReport());
+    EndReport();
+    QCOMPARE(m_jobs->jobs, 2);
+}
+
+void TestPrintEngine::noPrinterWritesADocument() {
+    ScriptedPrompter prompter;
+    m_jobs.reset(); // the default surfaces
+    SetPrinterCheck([] { return false; });
+    AppState.printToPreview = false;
+    AppState.reportTitle = "Bowler's Card Information - ../A/B Shop";
+    QVERIFY(StartReport());
+    PrintPageHeader(AppState.reportTitle, "", "", false);
+    PrintText("a line", 1000, 2000, 10, "B");
+    EndReport();
+    QVERIFY(prompter.shown.isEmpty());
+    const QStringList written = QDir("PRINTS").entryList(QDir::Files);
+    QCOMPARE(written.size(), 1);
+    QVERIFY2(written[0].startsWith("Bowlers Card Information - AB Shop 2024-03-15 1503"),
+             qPrintable(written[0]));
+    QVERIFY(written[0].endsWith(".pdf"));
+    QVERIFY(readAllBytes("PRINTS/" + written[0]).startsWith("%PDF"));
+    QCOMPARE(statusText(), "No printer installed - printed to " +
+                               QDir::toNativeSeparators("PRINTS/" + written[0]));
+
+    // A second job in the same second gets a name of its own.
+    QVERIFY(StartReport());
+    PrintPageHeader(AppState.reportTitle, "", "", false);
+    EndReport();
+    QCOMPARE(QDir("PRINTS").entryList(QDir::Files).size(), 2);
+
+    // A folder that cannot be made fails like a printer off line.
+    QDir("PRINTS").removeRecursively();
+    QVERIFY(writeAllBytes("PRINTS", "a file in the way"));
+    QVERIFY(StartReport());
+    PrintPageHeader(AppState.reportTitle, "", "", false);
+    EndReport();
+    QCOMPARE(statusText(), QString("Printer Error"));
+    QVERIFY(prompter.shown.isEmpty());
+}
+
+void TestPrintEngine::documentSurfaceIsAPrintedPage() {
+    DocumentSurface document(m_folder->file("page.pdf"), "Page");
+    QCOMPARE(document.drawableSize(), QSizeF(11520, 15120));
+    QCOMPARE(document.pageHeight(), 15840.0);
+    QVERIFY(!document.isPreview());
+    QVERIFY(document.begin());
+    QVERIFY(document.draw(PrintItem::textAt("x", 100, 100, kFieldFont)));
+    QVERIFY(document.newPage());
+    QString error;
+    QVERIFY(document.end(&error));
+    QVERIFY(readAllBytes(m_folder->file("page.pdf")).contains("/Count 2"));
+}
+
+QTEST_MAIN(TestPrintEngine)
+#include "tst_printengine.moc"
