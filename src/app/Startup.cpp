@@ -10,6 +10,8 @@
 #include "lookup/BowlerCommands.h"
 #include "lookup/frmDIRECT.h"
 #include "records/BowlerRecord.h"
+#include "reports/Reports.h"
+#include "reports/frmREPORT.h"
 #include "screens/bowlers/frmBOWLER.h"
 #include "screens/cards/frmHAND.h"
 #include "utilities/frmHELP.h"
@@ -57,6 +59,11 @@ void attachMainWindow(frmMAIN& m) {
     m.setCommand(QStringLiteral("mnuHELP"),
                  [] { ShowHelp(QStringLiteral("S"), QStringLiteral("BPMAIN")); });
     m.setCommand(QStringLiteral("mnuHELPTOPIC"), [] { ShowHelp(QStringLiteral("M"), QString()); });
+    m.setCommand(QStringLiteral("mnuREPORTS"), OpenReportRequest);
+    m.setCommand(QStringLiteral("mnuBLANKALL"), [] { OpenBlankForms(QStringLiteral("A")); });
+    m.setCommand(QStringLiteral("mnuBLANKBOWLER"), [] { OpenBlankForms(QStringLiteral("P")); });
+    m.setCommand(QStringLiteral("mnuBLANKHAND"), [] { OpenBlankForms(QStringLiteral("H")); });
+    m.setCommand(QStringLiteral("mnuBLANKBALL"), [] { OpenBlankForms(QStringLiteral("B")); });
     // Enter mode: a blank new bowler, and Exit comes back here.
     m.setCommand(QStringLiteral("mnuENTERBOWLER"), [] {
         Screens::open(QStringLiteral("frmBOWLER"),
@@ -84,6 +91,7 @@ void RegisterRecordScreens() {
                             [] {
                                 auto* bowler = new frmBOWLER();
                                 attachCommonItems(bowler, QStringLiteral("BPBOWLER"));
+                                bowler->setPrintCall(PrintPersonalInformation);
                                 return bowler;
                             },
                             {.hidesHub = true});
