@@ -12,6 +12,8 @@
 #include "lookup/BowlerCommands.h"
 #include "lookup/frmDIRECT.h"
 #include "records/BowlerRecord.h"
+#include "reports/Reports.h"
+#include "reports/frmREPORT.h"
 #include "screens/balls/frmBALL.h"
 #include "screens/bowlers/frmBOWLER.h"
 #include "screens/cards/frmHAND.h"
@@ -67,6 +69,11 @@ void attachMainWindow(frmMAIN& m) {
     m.setCommand(QStringLiteral("mnuHELP"),
                  [] { ShowHelp(QStringLiteral("S"), QStringLiteral("BPMAIN")); });
     m.setCommand(QStringLiteral("mnuHELPTOPIC"), [] { ShowHelp(QStringLiteral("M"), QString()); });
+    m.setCommand(QStringLiteral("mnuREPORTS"), OpenReportRequest);
+    m.setCommand(QStringLiteral("mnuBLANKALL"), [] { OpenBlankForms(QStringLiteral("A")); });
+    m.setCommand(QStringLiteral("mnuBLANKBOWLER"), [] { OpenBlankForms(QStringLiteral("P")); });
+    m.setCommand(QStringLiteral("mnuBLANKHAND"), [] { OpenBlankForms(QStringLiteral("H")); });
+    m.setCommand(QStringLiteral("mnuBLANKBALL"), [] { OpenBlankForms(QStringLiteral("B")); });
     // Enter mode: a blank new bowler, and Exit comes back here.
     m.setCommand(QStringLiteral("mnuENTERBOWLER"), [] {
         Screens::open(QStringLiteral("frmBOWLER"),
@@ -122,6 +129,7 @@ void RegisterRecordScreens() {
                             [] {
                                 auto* bowler = new frmBOWLER();
                                 attachCommonItems(bowler, QStringLiteral("BPBOWLER"));
+                                bowler->setPrintCall(PrintPersonalInformation);
                                 return bowler;
                             },
                             {.hidesHub = true});

@@ -246,6 +246,20 @@ void StartNewPage(bool suppressPageNumber) {
     PrintPageHeader(AppState.reportTitle, QString(), QString(), suppressPageNumber);
 }
 
+void StartPlainPage() {
+    AppState.printLineY = 0;
+    if (!g_job.surface)
+        return;
+    if (previewJob()) {
+        WaitForNextPage();
+        if (AppState.printAborted)
+            return;
+        g_job.surface->clearPage();
+    } else if (g_job.surfaceFailed || !g_job.surface->newPage()) {
+        AppState.printerError = true;
+    }
+}
+
 void PrintPageHeader(const QString& title, const QString& subtitle1, const QString& subtitle2,
                      bool suppressPageNumber) {
     if (AppState.printAborted)

@@ -34,6 +34,9 @@ void PrintField(const QVariant& value, int x, int y, const QString& options, int
 void DrawPicture(const PrintPicture& picture, int x, int y);
 void DrawRule(int x1, int x2, int y, int thickness);
 void StartNewPage(bool suppressPageNumber);
+// A new sheet without header or footer, for stock whose every sheet must
+// line up like the first (labels).
+void StartPlainPage();
 void WaitForNextPage();
 void EndReport();
 

@@ -2,6 +2,7 @@
 #include "app/frmMAIN.h"
 #include "core/AppState.h"
 #include "core/Screens.h"
+#include "print/PrintTestSupport.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -17,6 +18,7 @@ private slots:
     void init();
     void cleanup();
     void newBowlerThenCardThenPersonalInfo();
+    void bowlerScreenPrintsPersonalInformation();
 };
 
 namespace {
@@ -39,6 +41,27 @@ void TestHandOver::init() {
 
 void TestHandOver::cleanup() {
     Screens::reset();
+}
+
+void TestHandOver::bowlerScreenPrintsPersonalInformation() {
+    ShopFolder shop;
+    QVERIFY(shop.ready());
+    QVERIFY(ShopFolder::addBowler(1, "SMITH", "JOHN"));
+    ScriptedPrompter prompter;
+    RecordingJobs jobs;
+    AppState.shopName = "Strike Zone Pro Shop";
+    AppState.printToPreview = true; // the screen prints to the printer whatever was set
+    Screens::open("frmBOWLER", {{"lblLASTFORM", "M"}, {"lblBP_PIDNUM", "1"}});
+    QWidget* bowler = Screens::existing("frmBOWLER");
+    QVERIFY(bowler && bowler->isVisible());
+    prompter.answers << PromptAnswer::Yes; // "Print this bowler information?"
+    trigger(bowler, "mnuPRINT");
+    QCOMPARE(jobs.jobs, 1);
+    QVERIFY(jobs.log->ended);
+    QVERIFY(!jobs.log->items.isEmpty());
+    QVERIFY(jobs.hasText("Bowler's Personal Information - Strike Zone Pro Shop"));
+    QCOMPARE(jobs.text("Bowler's Name (#1)").y, 750);
+    QVERIFY(!AppState.printToPreview);
 }
 
 void TestHandOver::newBowlerThenCardThenPersonalInfo() {

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QString>
+#include <QVariantList>
+#include <cstdint>
+
+class DataConnection;
+
+// Which bowlers a range report covers, as the report dialog's fields hold
+// them after leaving each field.
+struct BowlerCriteria {
+    enum class Range { All, Right, Left, Individual };
+    Range range = Range::All;
+    int32_t individualId = -1;
+    QString nameMin = QStringLiteral("AA");
+    QString nameMax = QStringLiteral("ZZ");
+    QString zip{};
+    QString areaCode{};
+    QString averageMin = QStringLiteral("0");
+    QString averageMax = QStringLiteral("300");
+    QString enteredMin{}; // "MM/DD/YYYY"
+    QString enteredMax{};
+    QString ageMin = QStringLiteral("0");
+    QString ageMax = QStringLiteral("150");
+    QString birthdayMin{}; // "M/D"
+    QString birthdayMax{};
+    QString birthYearMin{};
+    QString birthYearMax{};
+};
+
+// The query of a selection; `problem` names a criterion that cannot be used
+// (a date that is no date), and then there is no query.
+struct SelectionQuery {
+    QString sql{};
+    QVariantList binds{};
+    QString problem{};
+};
+
+// Every value typed into the criteria travels as a bound value.
+SelectionQuery BowlerSelectionQuery(const BowlerCriteria& criteria);
+
+inline const QString kNoRecords = QStringLiteral("NORECORDS");
+
+// Runs the selection and leaves its rows, in last-name then first-name order,
+// open at the first row on SelectionRows(). Returns the query text, or
+// "NORECORDS" after telling the user why nothing was selected.
+QString BuildBowlerSelection(const BowlerCriteria& criteria);
+// The rows of the last selection (every BPBOWLER column).
+DataConnection& SelectionRows();
+
+// The digits of a text read as one whole number ("1-2a3" is 123); 0 for a
+// blank text or one without digits. Saturates instead of overflowing.
+qint64 DigitsValue(const QString& text);
+
+// A zip code typed through the "#####-####" mask with only five digits loses
+// its trailing "-"; every other code stays whole.
+QString ShortZip(const QString& zip);

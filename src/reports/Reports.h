@@ -1,0 +1,42 @@
+#pragma once
+
+#include "reports/BowlerSelection.h"
+
+#include <QString>
+#include <cstdint>
+
+// The range reports of the report dialog. Each one builds the selection first
+// and prints nothing when it selects no bowler; the caller sets
+// printToPreview, printBlankForm (false) and printUnits.
+
+// Column codes of the basic listing, a letter each: N name, A address,
+// V average, G age, D date of birth, T date entered, E e-mail, P telephone.
+void PrintBowlerListing(const BowlerCriteria& criteria, const QString& codes);
+// The listing's headings line at the running line.
+void PrintColumnHeadings(const QString& codes);
+// Mailing labels in 1, 2 or 3 columns, ten rows a sheet; every sheet starts
+// like the first, so label stock lines up.
+void PrintMailingLabels(const BowlerCriteria& criteria, int columns);
+
+// One bowler's personal block from `top`, inside a running job. On blank
+// forms the identifier is not read and every value is an underscore line.
+void PrintPersonalLayout(int32_t bowlerId, int top);
+// One bowler's personal information on its own page.
+void PrintPersonalInformation(int32_t bowlerId);
+// Three bowlers a page.
+void PrintPersonalReport(const BowlerCriteria& criteria);
+
+// Every card of every selected bowler, two a page.
+void PrintCardSpecReport(const BowlerCriteria& criteria);
+// Every ball of every selected bowler, three a page.
+void PrintBallSpecReport(const BowlerCriteria& criteria);
+// One page a bowler: personal block, latest card, latest ball.
+void PrintCompleteReport(const BowlerCriteria& criteria);
+
+// Empty forms to fill in by hand, always on the printer: "A" all three,
+// "P" personal, "H" card, "B" ball; one page a copy.
+void PrintBlankForms(const QString& kind, int copies);
+
+// The ball block of the ball print-out, until it is part of this program:
+// draws nothing. True when it drew a block.
+bool PrintBallBlockPending(int32_t bowlerId, int ballNumber, int top, const QString& headingMode);
