@@ -2,9 +2,11 @@
 
 #include "core/AppState.h"
 #include "data/DataConnection.h"
+#include "print/BallPrint.h"
 #include "print/CardPrint.h"
 #include "print/PrintEngine.h"
 #include "print/frmIMAGE.h"
+#include "records/BallRecord.h"
 #include "records/CardRecord.h"
 
 #include <QList>
@@ -23,9 +25,17 @@ bool startTitled(const QString& title) {
 }
 } // namespace
 
-bool PrintBallBlockPending(int32_t, int, int, const QString&) {
-    return false;
+namespace {
+// The bowler's balls by number; empty when there are none or they cannot be read.
+QList<int> BallNumbers(int32_t bowler) {
+    QList<BallListEntry> balls;
+    QList<int> numbers;
+    if (BallList(bowler, balls))
+        for (const BallListEntry& b : balls)
+            numbers << b.number;
+    return numbers;
 }
+} // namespace
 
 void PrintCardSpecReport(const BowlerCriteria& criteria) {
     if (RefusePrintWhileJobRuns() || BuildBowlerSelection(criteria) == kNoRecords)
@@ -57,10 +67,29 @@ void PrintCardSpecReport(const BowlerCriteria& criteria) {
 }
 
 void PrintBallSpecReport(const BowlerCriteria& criteria) {
-    // The ball block is not drawn yet (PrintBallBlockPending); the report
-    // prints its selection's notice and nothing else until it is.
     if (RefusePrintWhileJobRuns() || BuildBowlerSelection(criteria) == kNoRecords)
         return;
+    if (!startTitled(QStringLiteral("Bowler's Complete Ball Report - ")))
+        return;
+    DataConnection& rows = SelectionRows();
+    // The count runs across bowlers: three balls a page whoever they belong to.
+    static const int kTops[] = {750, 5300, 10000};
+    int onPage = 0;
+    for (; !rows.isEOF() && !AppState.printAborted; rows.moveNext()) {
+        const int32_t bowler = currentBowler();
+        for (const int ball : BallNumbers(bowler)) {
+            // A new page only when a ball follows: no empty last page.
+            if (onPage == 3) {
+                onPage = 0;
+                StartNewPage(false);
+            }
+            if (AppState.printAborted)
+                break;
+            PrintBallLayout(bowler, ball, kTops[onPage], QStringLiteral("Y"));
+            ++onPage;
+        }
+    }
+    EndReport();
 }
 
 void PrintCompleteReport(const BowlerCriteria& criteria) {
@@ -86,8 +115,11 @@ void PrintCompleteReport(const BowlerCriteria& criteria) {
             PrintCardLayout(bowler, cards.last(), 4500, false, QStringLiteral("-"));
         else
             PrintText(QStringLiteral("No cards on file"), 1000, 4500, 12, QStringLiteral("B"));
-        // The latest ball and "No Balls on File" come with the ball block.
-        PrintBallBlockPending(bowler, 0, 9900, QStringLiteral("-"));
+        const QList<int> balls = BallNumbers(bowler);
+        if (!balls.isEmpty())
+            PrintBallLayout(bowler, balls.last(), 9900, QStringLiteral("-"));
+        else
+            PrintText(QStringLiteral("No Balls on File"), 1000, 10500, 12, QStringLiteral("B"));
     }
     EndReport();
 }
@@ -126,13 +158,13 @@ void PrintBlankForms(const QString& kind, int copies) {
         if (all) {
             PrintPersonalLayout(0, 750);
             PrintCardLayout(0, 0, 4700, true, QStringLiteral("N"));
-            PrintBallBlockPending(0, 0, 10000, QStringLiteral("N"));
+            PrintBallLayout(0, 0, 10000, QStringLiteral("N"));
         } else if (kind == QLatin1String("P")) {
             PrintPersonalLayout(0, 500);
         } else if (kind == QLatin1String("H")) {
             PrintCardLayout(0, 0, 500, true, QStringLiteral("N"));
         } else {
-            PrintBallBlockPending(0, 0, 500, QStringLiteral("N"));
+            PrintBallLayout(0, 0, 500, QStringLiteral("N"));
         }
     }
     EndReport();

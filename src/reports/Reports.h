@@ -36,7 +36,3 @@ void PrintCompleteReport(const BowlerCriteria& criteria);
 // Empty forms to fill in by hand, always on the printer: "A" all three,
 // "P" personal, "H" card, "B" ball; one page a copy.
 void PrintBlankForms(const QString& kind, int copies);
-
-// The ball block of the ball print-out, until it is part of this program:
-// draws nothing. True when it drew a block.
-bool PrintBallBlockPending(int32_t bowlerId, int ballNumber, int top, const QString& headingMode);

@@ -35,6 +35,13 @@ QStringList textsStartingWith(const QList<PrintItem>& items, const QString& star
     return out;
 }
 
+// A card's heading number ("Card #5"), not the ball block's "Card # Drilled with:".
+QStringList cardHeadings(const QList<PrintItem>& items) {
+    QStringList out = textsStartingWith(items, "Card #");
+    out.removeIf([](const QString& t) { return t.startsWith("Card # Drilled"); });
+    return out;
+}
+
 bool addBowler(int id, const QString& last, const QString& first = "JOHN") {
     return ShopFolder::addBowler(id, last, first) &&
            ShopFolder::exec("UPDATE BPBOWLER SET BP_PADDR1 = ?, BP_PADDR2 = ?, BP_PCITY = ?, "
@@ -84,6 +91,7 @@ private slots:
     void personalReportPages();
     void cardSpecCountsAcrossBowlers();
     void completeReportLatestCard();
+    void ballSpecCountsAcrossBowlers();
     void completeReportDoneStopsAfterTheBowler();
     void blankFormCopies_data();
     void blankFormCopies();
@@ -363,11 +371,12 @@ void TestReportPrint::completeReportLatestCard() {
     for (int b : {1, 3})
         QVERIFY(ShopFolder::addBall(1, b, 1));
     QVERIFY(ShopFolder::exec("UPDATE BPHAND SET BP_HHAND = 'R'"));
+    QVERIFY(ShopFolder::exec("UPDATE BPBALL SET BP_BNAME = 'BALL' || BP_BBALL, BP_BHAND = 'R'"));
     PrintCompleteReport({});
     const QList<QList<PrintItem>> all = pages(*m_jobs);
     // One page a bowler, no empty page after the last.
     QCOMPARE(all.size(), 2);
-    QCOMPARE(textsStartingWith(all[0], "Card #"), QStringList{"Card #5"});
+    QCOMPARE(cardHeadings(all[0]), QStringList{"Card #5"});
     QCOMPARE(textsStartingWith(all[0], "Bowler's Name (#1)").size(), 1);
     QCOMPARE(m_jobs->text("Bowler's Name (#1)").y, 600);
     QCOMPARE(textsStartingWith(all[0], "Right Handed Drilling").size(), 1);
@@ -377,6 +386,40 @@ void TestReportPrint::completeReportLatestCard() {
     for (const PrintItem& i : all[1])
         if (i.text == "No cards on file")
             QCOMPARE(QPoint(i.x, i.y), QPoint(1000, 4500));
+    // The latest ball, without a heading line; "No Balls on File" without one.
+    QCOMPARE(textsStartingWith(all[0], "BALL"), QStringList{"BALL3"});
+    QCOMPARE(textsStartingWith(all[0], "Ball Name:").size(), 1);
+    QVERIFY(textsStartingWith(all[0], "No Balls on File").isEmpty());
+    QVERIFY(textsStartingWith(all[1], "Ball Name:").isEmpty());
+    for (const PrintItem& i : all[1])
+        if (i.text == "No Balls on File")
+            QCOMPARE(QPoint(i.x, i.y), QPoint(1000, 10500));
+    QCOMPARE(textsStartingWith(all[1], "No Balls on File").size(), 1);
+}
+
+void TestReportPrint::ballSpecCountsAcrossBowlers() {
+    QVERIFY(addBowler(1, "ADAMS"));
+    QVERIFY(addBowler(2, "BAKER"));
+    QVERIFY(addBowler(3, "COOK")); // no balls: nothing
+    for (int b = 1; b <= 2; ++b)
+        for (int ball = 1; ball <= 2; ++ball)
+            QVERIFY(ShopFolder::addBall(b, ball, 1));
+    QVERIFY(ShopFolder::exec("UPDATE BPBALL SET BP_BNAME = 'BALL' || BP_BIDNUM || BP_BBALL, "
+                             "BP_BHAND = 'R'"));
+    PrintBallSpecReport({});
+    const QList<QList<PrintItem>> all = pages(*m_jobs);
+    // Three a page across bowlers, and no empty page after the fourth.
+    QCOMPARE(all.size(), 2);
+    QCOMPARE(textsStartingWith(all[0], "BALL"), (QStringList{"BALL11", "BALL12", "BALL21"}));
+    QCOMPARE(textsStartingWith(all[1], "BALL"), QStringList{"BALL22"});
+    QCOMPARE(textsStartingWith(all[0], "Adams, John - Right Handed").size(), 2);
+    QCOMPARE(textsStartingWith(all[0], "Baker, John - Right Handed").size(), 1);
+    QList<int> ys;
+    for (const PrintItem& i : all[0])
+        if (i.text.endsWith("Handed"))
+            ys << i.y;
+    QCOMPARE(ys, (QList<int>{850, 5400, 10100}));
+    QVERIFY(m_jobs->hasText("Bowler's Complete Ball Report - Strike Zone Pro Shop"));
 }
 
 void TestReportPrint::completeReportDoneStopsAfterTheBowler() {
@@ -403,6 +446,8 @@ void TestReportPrint::blankFormCopies_data() {
                               << "Bowler's Personal Info. - " << 1 << 1;
     QTest::newRow("card") << "H"
                           << "Bowler's Card Information - " << 2 << 2;
+    QTest::newRow("ball") << "B"
+                          << "Bowler's Ball Information - " << 2 << 2;
     QTest::newRow("no copies") << "P"
                                << "" << 0 << 0;
     QTest::newRow("unknown kind") << "X"
@@ -428,12 +473,13 @@ void TestReportPrint::blankFormCopies() {
         QCOMPARE(textsStartingWith(page, title + "Strike Zone Pro Shop").size(), 1);
         QVERIFY(textsStartingWith(page, "Page").isEmpty());
         QCOMPARE(textsStartingWith(page, "06/01/24").size(), 1);
-        if (kind != "H") {
+        if (kind == "A" || kind == "P") {
             QCOMPARE(textsStartingWith(page, "Bowler's Name").size(), 1);
             QVERIFY(textsStartingWith(page, "Bowler's Name (#").isEmpty());
         }
-        if (kind != "P")
-            QCOMPARE(textsStartingWith(page, "Card #").size(), 1);
+        if (kind == "A" || kind == "H")
+            QCOMPARE(cardHeadings(page).size(), 1);
+        QCOMPARE(textsStartingWith(page, "Ball Name:").size(), kind == "A" || kind == "B" ? 1 : 0);
     }
     QVERIFY(!AppState.printBlankForm);
     if (kind == "A")
