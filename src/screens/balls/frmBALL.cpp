@@ -11,6 +11,7 @@
 #include "lookup/frmDIRECT.h"
 #include "print/BallPrint.h"
 #include "print/PrintEngine.h"
+#include "screens/ScreenParts.h"
 #include "screens/balls/frmBALLLIST.h"
 #include "utilities/frmHELP.h"
 
@@ -247,34 +248,6 @@ const QStringList kPlugs = {"chkBP_BPLTH", "chkBP_BPLMF", "chkBP_BPLRF", "chkBP_
 const QStringList kUpperCase = {"txtBP_BNAME", "txtBP_BCOLOR", "txtBP_BSURF", "txtBP_BSERNUM",
                                 "txtBP_BPRO"};
 
-// Typing stops at the field's limit; text put there by the program (a stored
-// value another program wrote longer) is never cut.
-class TypingLimit : public QValidator {
-public:
-    TypingLimit(int limit, QObject* parent) : QValidator(parent), m_limit(limit) {}
-    State validate(QString& input, int&) const override {
-        return input.size() <= m_limit ? Acceptable : Invalid;
-    }
-
-private:
-    int m_limit;
-};
-
-const char* kTypingLimit = "orbTypingLimit";
-
-// Explicit colours for every role, so the window's navy does not reach it.
-void keepDesktopLook(QWidget* w) {
-    const QPalette desktop = QApplication::palette(w);
-    QPalette p;
-    for (int g = 0; g < QPalette::NColorGroups; ++g)
-        for (int r = 0; r < QPalette::NColorRoles; ++r) {
-            const auto group = static_cast<QPalette::ColorGroup>(g);
-            const auto role = static_cast<QPalette::ColorRole>(r);
-            p.setColor(group, role, desktop.color(group, role));
-        }
-    w->setPalette(p);
-    w->setAutoFillBackground(false);
-}
 } // namespace
 
 frmBALL::frmBALL() {
@@ -340,9 +313,7 @@ void frmBALL::buildWindow() {
         if (f.kind != FieldKind::Text || f.maxLength <= 0)
             continue;
         QLineEdit* edit = text(f.name);
-        edit->setMaxLength(32767);
-        edit->setValidator(new TypingLimit(f.maxLength, edit));
-        edit->setProperty(kTypingLimit, f.maxLength);
+        setTypingLimit(edit, f.maxLength);
     }
     for (QLineEdit* edit : m_canvas->findChildren<QLineEdit*>())
         edit->installEventFilter(this);
@@ -1002,15 +973,8 @@ bool frmBALL::eventFilter(QObject* watched, QEvent* event) {
     }
     // Typing stops at the field's limit, also in a field the program filled
     // beyond it (the validator only keeps a field within it).
-    if (event->type() == QEvent::KeyPress) {
-        auto* edit = qobject_cast<QLineEdit*>(watched);
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const int limit = edit ? edit->property(kTypingLimit).toInt() : 0;
-        const QString typed = key->text();
-        if (limit > 0 && !typed.isEmpty() && typed.at(0).isPrint() &&
-            edit->text().size() - edit->selectedText().size() + typed.size() > limit)
-            return true;
-    }
+    if (typingPastLimit(watched, event))
+        return true;
     // The menu's keys (Ctrl+X, Ctrl+A, Ctrl+D, ...) win over the editing keys
     // of a text field.
     if (event->type() == QEvent::ShortcutOverride && qobject_cast<QLineEdit*>(watched)) {

@@ -17,6 +17,7 @@
 #include "print/PrintEngine.h"
 #include "records/CardDisplay.h"
 #include "records/CardRecord.h"
+#include "screens/ScreenParts.h"
 #include "screens/cards/CardPicture.h"
 #include "screens/cards/frmCARDLIST.h"
 
@@ -363,21 +364,6 @@ const QStringList kThumbGroup = {
     "lblCLT",          "imgCROSS",      "shpTHUMB",      "linOVAL(0)",  "linOVAL(1)",
     "lblOVAL",         "txtBP_HOVALA",  "txtBP_HMILL",   "lblAN",       "lblEMILL"};
 
-// Typing stops at the field's limit; text put there by the program (a
-// normalised measurement, a stored value) is never cut.
-class TypingLimit : public QValidator {
-public:
-    TypingLimit(int limit, QObject* parent) : QValidator(parent), m_limit(limit) {}
-    State validate(QString& input, int&) const override {
-        return input.size() <= m_limit ? Acceptable : Invalid;
-    }
-
-private:
-    int m_limit;
-};
-
-const char* kTypingLimit = "orbTypingLimit";
-
 // Moves a placed control to a design rectangle, in the window's present scale.
 void moveTo(QWidget* w, const QRectF& design) {
     setDesignGeometry(w, design);
@@ -387,19 +373,6 @@ void moveTo(QWidget* w, const QRectF& design) {
                                   design.height() * k.size));
 }
 
-// Explicit colours for every role, so the window's navy does not reach it.
-void keepDesktopLook(QWidget* w) {
-    const QPalette desktop = QApplication::palette(w);
-    QPalette p;
-    for (int g = 0; g < QPalette::NColorGroups; ++g)
-        for (int r = 0; r < QPalette::NColorRoles; ++r) {
-            const auto group = static_cast<QPalette::ColorGroup>(g);
-            const auto role = static_cast<QPalette::ColorRole>(r);
-            p.setColor(group, role, desktop.color(group, role));
-        }
-    w->setPalette(p);
-    w->setAutoFillBackground(false);
-}
 } // namespace
 
 frmHAND::frmHAND() {
@@ -480,9 +453,7 @@ void frmHAND::buildWindow() {
         if (f.kind != FieldKind::Text || f.maxLength <= 0)
             continue;
         QLineEdit* edit = text(f.name);
-        edit->setMaxLength(32767);
-        edit->setValidator(new TypingLimit(f.maxLength, edit));
-        edit->setProperty(kTypingLimit, f.maxLength);
+        setTypingLimit(edit, f.maxLength);
     }
     for (QLineEdit* edit : m_canvas->findChildren<QLineEdit*>())
         edit->installEventFilter(this);
@@ -1320,15 +1291,8 @@ void frmHAND::activate() {
 bool frmHAND::eventFilter(QObject* watched, QEvent* event) {
     // Typing stops at the field's limit, also in a field the program filled
     // beyond it (the validator only keeps a field within it).
-    if (event->type() == QEvent::KeyPress) {
-        auto* edit = qobject_cast<QLineEdit*>(watched);
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const int limit = edit ? edit->property(kTypingLimit).toInt() : 0;
-        const QString typed = key->text();
-        if (limit > 0 && !typed.isEmpty() && typed.at(0).isPrint() &&
-            edit->text().size() - edit->selectedText().size() + typed.size() > limit)
-            return true;
-    }
+    if (typingPastLimit(watched, event))
+        return true;
     // The menu's keys (Ctrl+X, Ctrl+V, Ctrl+A, ...) win over the editing keys
     // of a text field.
     if (event->type() == QEvent::ShortcutOverride && qobject_cast<QLineEdit*>(watched)) {
