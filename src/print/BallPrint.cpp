@@ -111,7 +111,7 @@ void PrintBallLayout(int32_t bowlerId, int ballNumber, int y, const QString& hea
              500);
     }
 
-    // Its initial specification.
+    // Its initial measurements.
     AppState.printLineY = y + 500;
     const int middle = 4500;
     line(QStringLiteral("Ball Name:"), middle, "B;");

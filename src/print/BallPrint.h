@@ -4,7 +4,7 @@
 #include <cstdint>
 
 // A drilled ball as a printed block of about 4500 twips: check lines for its
-// state, its initial specification and a small diagram of its weights after
+// state, its initial measurements and a small diagram of its weights after
 // drilling. Ball values print as stored (no measurement conversion).
 
 // Draws one ball block from `top`, inside a running job. Heading mode "N":

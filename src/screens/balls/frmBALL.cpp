@@ -127,7 +127,7 @@ const FieldSpec kDrawing[] = {
 };
 
 // Labels, fields and boxes in tab order: the used ball's plugs, the initial
-// specification, the weights after drilling, the note.
+// measurements, the weights after drilling, the note.
 const FieldSpec kFields[] = {
     caption("lblNAMETITLE", {1800, 150, 6120, 285}, "Firstname Lastname - Right Handed", kCentre,
             true),
@@ -152,7 +152,7 @@ const FieldSpec kFields[] = {
     check("chkBP_BPLDB", {510, 4140, 2175, 255}, "Repair Ball", 9,
           "Check this box if ball was damaged and repaired", false),
 
-    // Middle box: the initial specification.
+    // Middle box: the initial measurements.
     caption("lblSPECS", {2970, 435, 3885, 255}, "Initial Specs", kCentre, true),
     caption("lblcapNAME", {3060, 1080, 1230, 255}, "Ball Name:"),
     field("txtBP_BNAME", {4320, 1080, 2445, 255}, 10, 25, "Enter the ball name"),
