@@ -1,5 +1,9 @@
 #include "screens/ScreenParts.h"
 
+#include "core/FormBuilder.h"
+#include "core/Prompter.h"
+#include "data/Schema.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -48,4 +52,34 @@ void keepDesktopLook(QWidget* w) {
         }
     w->setPalette(p);
     w->setAutoFillBackground(false);
+}
+
+bool reportMisfits(QWidget* screen, const FormFields& fields, const QStringList& misfits,
+                   const MisfitReport& report) {
+    if (misfits.isEmpty())
+        return false;
+    const TableDescriptor* table = tableDescriptor(report.table);
+    QStringList lines;
+    QWidget* first = nullptr;
+    for (const QString& column : misfits) {
+        const QString control = report.controlFor(column);
+        if (control.isEmpty())
+            continue;
+        const ColumnDescriptor* d = table ? table->column(column) : nullptr;
+        QString line = report.captionFor(control) + QStringLiteral(": ") + report.valueFor(column);
+        if (d && d->type == ColumnType::Text)
+            line += QStringLiteral(" (at most %1 characters)").arg(d->size);
+        lines << line;
+        QWidget* w = fields.widget(control);
+        if (!first && w && w->isVisibleTo(screen) && w->focusPolicy() != Qt::NoFocus)
+            first = w;
+    }
+    showMessage(
+        QStringLiteral("These fields hold more than the %1 can store:\n\n").arg(report.record) +
+            lines.join(QLatin1Char('\n')) +
+            QStringLiteral("\n\nThe %1 was not saved; please shorten them.").arg(report.record),
+        QStringLiteral("Msg"), PromptIcon::Warning);
+    if (first)
+        first->setFocus(Qt::OtherFocusReason);
+    return true;
 }

@@ -1,5 +1,10 @@
 #pragma once
 
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class FormFields;
 class QEvent;
 class QLineEdit;
 class QObject;
@@ -18,3 +23,17 @@ bool typingPastLimit(QObject* watched, QEvent* event);
 // Explicit colours for every role, so a window's navy does not reach the
 // widget (the menu bar keeps the desktop's look).
 void keepDesktopLook(QWidget* w);
+
+// Before a save: tells the user which fields hold more than the record's
+// columns can store (caption, value, the column's width), puts the focus on
+// the first one that can take it, and returns true; false when every value
+// fits. `controlFor` names the screen's control of a column (empty: none).
+struct MisfitReport {
+    QString table;  // "BPHAND", "BPBALL"
+    QString record; // "card", "ball"
+    std::function<QString(const QString& column)> controlFor;
+    std::function<QString(const QString& column)> valueFor;
+    std::function<QString(const QString& control)> captionFor;
+};
+bool reportMisfits(QWidget* screen, const FormFields& fields, const QStringList& misfits,
+                   const MisfitReport& report);

@@ -652,32 +652,17 @@ QString frmBALL::captionOf(const QString& control) const {
 }
 
 bool frmBALL::reportMisfits(const DrilledBall& ball) {
-    const QStringList misfits = BallColumnsThatDoNotFit(ball);
-    if (misfits.isEmpty())
-        return false;
-    const TableDescriptor* table = tableDescriptor(QStringLiteral("BPBALL"));
-    QStringList lines;
-    QWidget* first = nullptr;
-    for (const QString& column : misfits) {
-        const BallColumn* c = BallColumnFor(column);
-        const ColumnDescriptor* d = table ? table->column(column) : nullptr;
-        if (!c)
-            continue;
-        QString line = captionOf(c->control) + QStringLiteral(": ") + ball.value(column);
-        if (d && d->type == ColumnType::Text)
-            line += QStringLiteral(" (at most %1 characters)").arg(d->size);
-        lines << line;
-        QWidget* w = m_fields.widget(c->control);
-        if (!first && w && w->isVisibleTo(this) && w->focusPolicy() != Qt::NoFocus)
-            first = w;
-    }
-    showMessage(QStringLiteral("These fields hold more than the ball can store:\n\n") +
-                    lines.join(QLatin1Char('\n')) +
-                    QStringLiteral("\n\nThe ball was not saved; please shorten them."),
-                QStringLiteral("Msg"), PromptIcon::Warning);
-    if (first)
-        first->setFocus(Qt::OtherFocusReason);
-    return true;
+    return ::reportMisfits(
+        this, m_fields, BallColumnsThatDoNotFit(ball),
+        {.table = QStringLiteral("BPBALL"),
+         .record = QStringLiteral("ball"),
+         .controlFor =
+             [](const QString& column) {
+                 const BallColumn* c = BallColumnFor(column);
+                 return c ? QString(c->control) : QString();
+             },
+         .valueFor = [&](const QString& column) { return ball.value(column); },
+         .captionFor = [this](const QString& control) { return captionOf(control); }});
 }
 
 bool frmBALL::SaveBall(const QString& mode) {

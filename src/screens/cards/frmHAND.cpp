@@ -807,32 +807,17 @@ QString frmHAND::captionOf(const QString& control) const {
 }
 
 bool frmHAND::reportMisfits(const DrillCard& card) {
-    const QStringList misfits = CardColumnsThatDoNotFit(card);
-    if (misfits.isEmpty())
-        return false;
-    const TableDescriptor* table = tableDescriptor(QStringLiteral("BPHAND"));
-    QStringList lines;
-    QWidget* first = nullptr;
-    for (const QString& column : misfits) {
-        const CardColumn* c = CardColumnFor(column);
-        const ColumnDescriptor* d = table ? table->column(column) : nullptr;
-        if (!c)
-            continue;
-        QString line = captionOf(c->control) + QStringLiteral(": ") + card.value(column);
-        if (d && d->type == ColumnType::Text)
-            line += QStringLiteral(" (at most %1 characters)").arg(d->size);
-        lines << line;
-        QWidget* w = m_fields.widget(c->control);
-        if (!first && w && w->isVisibleTo(this) && w->focusPolicy() != Qt::NoFocus)
-            first = w;
-    }
-    showMessage(QStringLiteral("These fields hold more than the card can store:\n\n") +
-                    lines.join(QLatin1Char('\n')) +
-                    QStringLiteral("\n\nThe card was not saved; please shorten them."),
-                QStringLiteral("Msg"), PromptIcon::Warning);
-    if (first)
-        first->setFocus(Qt::OtherFocusReason);
-    return true;
+    return ::reportMisfits(
+        this, m_fields, CardColumnsThatDoNotFit(card),
+        {.table = QStringLiteral("BPHAND"),
+         .record = QStringLiteral("card"),
+         .controlFor =
+             [](const QString& column) {
+                 const CardColumn* c = CardColumnFor(column);
+                 return c ? QString(c->control) : QString();
+             },
+         .valueFor = [&](const QString& column) { return card.value(column); },
+         .captionFor = [this](const QString& control) { return captionOf(control); }});
 }
 
 bool frmHAND::SaveCard(const QString& mode) {
