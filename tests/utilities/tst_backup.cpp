@@ -585,7 +585,7 @@ void TestBackup::leftoversOfAnInterruptedRunAreRemoved() {
     QCOMPARE(filesMatching(".", "*orbtmp*"), users);
     const QStringList inTarget = {"BPDATA.ZIP.fedcba98.orbtmp.keep"};
     QCOMPARE(filesMatching(target.path(), "*orbtmp*"),
-             mode == "B" ? inTarget : inTarget + QStringList{"BPDATA.ZIP.fedcba98.orbtmp"});
+             mode == "B" ? inTarget : QStringList{"BPDATA.ZIP.fedcba98.orbtmp"} + inTarget);
 }
 
 void TestBackup::restoreIsRefusedWhileAnotherCopyHasTheDatabaseOpen() {
