@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QUrl>
 
 namespace {
@@ -117,6 +118,13 @@ QString existingFolder(const QString& typed, const QString& title) {
     }
     return folder;
 }
+// A failure as the user knows the files: the program's working copies
+// ("BPDATA.ZIP.1a2b3c4d.orbtmp") are named by the file they stand for.
+QString userNames(QString description) {
+    static const QRegularExpression temporary(QStringLiteral("\\.[0-9a-f]{8}\\.orbtmp\\b"));
+    return description.remove(temporary);
+}
+
 // What a backup or restore cut short left where this one works: beside the
 // database and in the working folder, and in `target` when it is given.
 void removeLeftovers(const QString& database, const QString& databaseName, const QString& zipName,
@@ -327,7 +335,7 @@ void frmBACKUP::BackupDatabase(const QString& target) {
         });
     if (!packed) {
         finish();
-        showMessage(failure.description,
+        showMessage(userNames(failure.description),
                     QStringLiteral("Number: ") + QString::number(failure.number),
                     PromptIcon::Critical);
         return;
@@ -345,7 +353,7 @@ void frmBACKUP::BackupDatabase(const QString& target) {
         if (toMedium)
             showMessage(kDisketteFailure, QStringLiteral("Error..."), PromptIcon::Critical);
         else
-            showMessage(failure.description,
+            showMessage(userNames(failure.description),
                         QStringLiteral("Message #") + QString::number(failure.number),
                         PromptIcon::Critical);
         return;
@@ -458,7 +466,7 @@ void frmBACKUP::RestoreDatabase(const QString& source, const QString& databaseNa
             failure.description.replace(copy, sourcePath);
         showMessage(QStringLiteral("The database was not restored.  %1  The current data has not "
                                    "been changed.")
-                        .arg(failure.description),
+                        .arg(userNames(failure.description)),
                     title, PromptIcon::Critical);
         return;
     }

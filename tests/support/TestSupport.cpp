@@ -204,3 +204,10 @@ bool writeAllBytes(const QString& path, const QByteArray& data) {
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
 }
+
+bool plantFile(const QString& path, int age) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write("left behind") > 0 &&
+           f.setFileTime(QDateTime::currentDateTime().addSecs(age),
+                         QFileDevice::FileModificationTime);
+}

@@ -86,6 +86,9 @@ private:
 
 QByteArray readAllBytes(const QString& path);
 bool writeAllBytes(const QString& path, const QByteArray& data);
+// A small file last written `age` seconds from now (negative: in the past),
+// as a run that was cut short leaves one.
+bool plantFile(const QString& path, int age = -600);
 
 // Runs `step` once the modal window `name` is the one on top; modal dialogs
 // are driven from inside their own event loops this way.

@@ -57,14 +57,6 @@ QStringList leftovers(const QString& folder) {
     return QDir(folder).entryList({"*.orbtmp"}, QDir::Files | QDir::Hidden);
 }
 
-// A file last written `age` seconds from now (negative: in the past).
-bool plant(const QString& path, int age = -600) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write("left behind") > 0 &&
-           f.setFileTime(QDateTime::currentDateTime().addSecs(age),
-                         QFileDevice::FileModificationTime);
-}
-
 QStringList errorLogLines() {
     return QString::fromUtf8(readAllBytes("ERROR.LOG")).split("\r\n", Qt::SkipEmptyParts);
 }
@@ -448,8 +440,8 @@ void TestArchive::leftoversOfAnInterruptedStopAreRemoved() {
         "ARCHIVE/BACKUP_C.ZIP.notes.orbtmp", "ARCHIVE/BACKUP_C.ZIP.89abcdef.orbtmp.old",
         "ARCHIVE/BACKUP_K.ZIP.01234567.orbtmp", "ARCHIVE/MYDATA.MDB.01234567.orbtmp"};
     for (const QString& name : ours + kept)
-        QVERIFY(plant(name));
-    QVERIFY(plant("ARCHIVE/BACKUP_D.ZIP.76543210.orbtmp", 600)); // still being written
+        QVERIFY(plantFile(name));
+    QVERIFY(plantFile("ARCHIVE/BACKUP_D.ZIP.76543210.orbtmp", 600)); // still being written
     QVERIFY(QDir().mkdir("ARCHIVE/BACKUP_E.ZIP.11111111.orbtmp"));
     QVERIFY(QFile::link("BPDATA.MDB.fedcba98.orbtmp.txt", "ARCHIVE/BACKUP_F.ZIP.22222222.orbtmp"));
 

@@ -96,13 +96,6 @@ QByteArray alteredDatabase(const QString& folder, const QByteArray& current,
     return readAllBytes(file);
 }
 
-// A file the way a run that was cut short leaves it: written a while ago.
-bool plant(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write("left behind") > 0 &&
-           f.setFileTime(QDateTime::currentDateTime().addSecs(-600),
-                         QFileDevice::FileModificationTime);
-}
 } // namespace
 
 class TestBackup : public QObject {
@@ -569,9 +562,9 @@ void TestBackup::leftoversOfAnInterruptedRunAreRemoved() {
     const QStringList users = {"BPDATA.MDB.0123abcd.orbtmp.txt", "BPDATA.ZIP.0123456.orbtmp",
                                "BPDATA.ZIP.backup.orbtmp", "OTHER.ZIP.01234567.orbtmp"};
     for (const QString& name : planted + users)
-        QVERIFY(plant(name));
-    QVERIFY(plant(target.filePath("BPDATA.ZIP.fedcba98.orbtmp")));
-    QVERIFY(plant(target.filePath("BPDATA.ZIP.fedcba98.orbtmp.keep")));
+        QVERIFY(plantFile(name));
+    QVERIFY(plantFile(target.filePath("BPDATA.ZIP.fedcba98.orbtmp")));
+    QVERIFY(plantFile(target.filePath("BPDATA.ZIP.fedcba98.orbtmp.keep")));
     if (mode == "R") {
         Failure failure;
         QVERIFY(archive::PackDatabase("BPDATA.MDB", "BPDATA.MDB", target.filePath("BPDATA.ZIP"),
