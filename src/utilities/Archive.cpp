@@ -170,6 +170,19 @@ bool folderMissing(const QString& path, Failure* failure) {
     return false;
 }
 
+// True, after saying so, when `path` is a file marked read-only: it is kept
+// as it is, as the settings file is, whatever the user's rights.
+bool markedReadOnly(const QString& path, Failure* failure) {
+    const QFileInfo info(path);
+    const auto writeBits =
+        QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    if (!info.isFile() || (info.permissions() & writeBits))
+        return false;
+    fail(failure, kPermissionDenied,
+         QStringLiteral("Permission denied: %1 is read-only.").arg(path));
+    return true;
+}
+
 void bump(WorkProgress* progress) {
     if (progress)
         progress->fetch_add(1, std::memory_order_relaxed);
@@ -734,7 +747,7 @@ bool VerifyZip(const QString& zipPath, const QString& entryName, qint64 expected
 
 bool PackFile(const QString& file, const QString& entryName, const QString& zipPath,
               WorkProgress* progress, Failure* failure) {
-    if (folderMissing(zipPath, failure))
+    if (folderMissing(zipPath, failure) || markedReadOnly(zipPath, failure))
         return false;
     const QFileInfo target(zipPath);
     const QString temp = TemporaryPath(target.absolutePath(), target.fileName());
@@ -747,7 +760,7 @@ bool PackFile(const QString& file, const QString& entryName, const QString& zipP
 
 bool PackDatabase(const QString& database, const QString& entryName, const QString& zipPath,
                   WorkProgress* progress, Failure* failure, OtherEntries others) {
-    if (folderMissing(zipPath, failure))
+    if (folderMissing(zipPath, failure) || markedReadOnly(zipPath, failure))
         return false;
     const QFileInfo target(zipPath);
     const QString snapshot = TemporaryPath(target.absolutePath(), entryName);
@@ -785,7 +798,7 @@ bool PackDatabase(const QString& database, const QString& entryName, const QStri
 
 bool PlaceZip(const QString& zipPath, const QString& entryName, const QString& target,
               WorkProgress* progress, Failure* failure) {
-    if (folderMissing(target, failure))
+    if (folderMissing(target, failure) || markedReadOnly(target, failure))
         return false;
     const QFileInfo info(target);
     const QString temp = TemporaryPath(info.absolutePath(), info.fileName());

@@ -61,7 +61,8 @@ void ArchiveOnExit() {
     for (char c = 'A'; c <= 'J'; ++c)
         ours << QStringLiteral("BACKUP_%1.ZIP").arg(QLatin1Char(c));
     archive::RemoveLeftovers(folder, ours, started);
-    archive::RemoveLeftovers(QFileInfo(database).absolutePath(), {entry}, started);
+    archive::RemoveLeftovers(QFileInfo(archive::LinkedFile(database)).absolutePath(), {entry},
+                             started);
 
     Failure failure;
     const bool packed = RunAndWait([&](WorkProgress& progress) {

@@ -207,7 +207,8 @@ bool writeAllBytes(const QString& path, const QByteArray& data) {
 
 bool plantFile(const QString& path, int age) {
     QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write("left behind") > 0 &&
+    // Written out first: a write at closing would make the file new again.
+    return f.open(QIODevice::WriteOnly) && f.write("left behind") > 0 && f.flush() &&
            f.setFileTime(QDateTime::currentDateTime().addSecs(age),
                          QFileDevice::FileModificationTime);
 }

@@ -457,14 +457,16 @@ void TestArchive::leftoversOfAnInterruptedStopAreRemoved() {
 }
 
 void TestArchive::anUnusableSlotCostsOneSlot() {
-    // Two slots that cannot be written (a folder has each one's name): each
-    // stop that meets one logs it by name and the next stop goes on with the
-    // following letter; LETTER only ever names an archive that was written.
+    // Two slots that cannot be written (a folder of that name, a file marked
+    // read-only): each stop that meets one logs it by name and the next stop
+    // goes on with the following letter; LETTER only ever names an archive
+    // that was written.
     ShopFolder shop;
     FixedClock clock(QDateTime(QDate(2024, 5, 6), QTime(9, 15)));
     QVERIFY(writeAllBytes("ORBPRO.INI", "[CONFIG]\r\nLETTER=A\r\n"));
     QVERIFY(QDir().mkpath("ARCHIVE/BACKUP_B.ZIP"));
-    QVERIFY(QDir().mkpath("ARCHIVE/BACKUP_C.ZIP"));
+    QVERIFY(writeAllBytes("ARCHIVE/BACKUP_C.ZIP", "kept by the user"));
+    QVERIFY(QFile::setPermissions("ARCHIVE/BACKUP_C.ZIP", QFile::ReadOwner | QFile::ReadUser));
     const QStringList expectedLetter = {"A", "A", "D", "E"};
     const QStringList expectedLog = {"ARCHIVE/BACKUP_B.ZIP: ", "ARCHIVE/BACKUP_C.ZIP: "};
     for (int stop = 0; stop < expectedLetter.size(); ++stop) {
@@ -479,6 +481,8 @@ void TestArchive::anUnusableSlotCostsOneSlot() {
     QVERIFY(QFileInfo("ARCHIVE/BACKUP_D.ZIP").isFile());
     QVERIFY(QFileInfo("ARCHIVE/BACKUP_E.ZIP").isFile());
     QVERIFY(QFileInfo("ARCHIVE/BACKUP_B.ZIP").isDir());
+    QCOMPARE(readAllBytes("ARCHIVE/BACKUP_C.ZIP"), QByteArray("kept by the user"));
+    QVERIFY(errorLogLines().last().contains(", 70, ARCHIVE/BACKUP_C.ZIP: Permission denied: "));
     QVERIFY(leftovers("ARCHIVE").isEmpty());
 }
 

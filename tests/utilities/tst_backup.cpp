@@ -121,7 +121,8 @@ private slots:
     void leftoversOfAnInterruptedRunAreRemoved();
     void restoreIsRefusedWhileAnotherCopyHasTheDatabaseOpen();
     void restoreGoesIntoTheFileALinkPointsTo();
-    void backupToAReadOnlyFolderIsPermissionDenied();
+    void backupToAReadOnlyTargetIsPermissionDenied_data();
+    void backupToAReadOnlyTargetIsPermissionDenied();
     void missingHelpFileIsReportedOncePerRun();
 
 private:
@@ -661,16 +662,34 @@ void TestBackup::restoreGoesIntoTheFileALinkPointsTo() {
     QCOMPARE(takeStatusNotice(), statusText());
 }
 
-void TestBackup::backupToAReadOnlyFolderIsPermissionDenied() {
+void TestBackup::backupToAReadOnlyTargetIsPermissionDenied_data() {
+    QTest::addColumn<bool>("folder");
+    QTest::newRow("folder marked read-only") << true;
+    QTest::newRow("backup file marked read-only") << false;
+}
+
+void TestBackup::backupToAReadOnlyTargetIsPermissionDenied() {
+    // Marks are honoured whatever the user's rights, as the old backup's are.
+    QFETCH(bool, folder);
     QTemporaryDir target;
-    QVERIFY(QFile::setPermissions(target.path(), QFile::ReadOwner | QFile::ExeOwner));
+    const QString zip = target.filePath("BPDATA.ZIP");
+    const QString marked = folder ? target.path() : zip;
+    if (!folder)
+        QVERIFY(writeAllBytes(zip, "an older backup"));
+    const auto mode = QFile::permissions(marked);
+    QVERIFY(QFile::setPermissions(marked, QFile::ReadOwner | QFile::ExeOwner));
     auto w = open("B");
     w->txtBACKUPPATH->setText(target.path());
     click(w->cmdBACKUPFOLDER);
-    QFile::setPermissions(target.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(marked, mode);
     QCOMPARE(m_prompter->titles(), QStringList{"Message #70"});
+    QVERIFY2(m_prompter->texts()[0].startsWith("Permission denied: "),
+             qPrintable(m_prompter->texts()[0]));
     QVERIFY2(m_prompter->texts()[0].contains("read-only"), qPrintable(m_prompter->texts()[0]));
-    QVERIFY(QDir(target.path()).isEmpty());
+    QCOMPARE(QDir(target.path()).entryList(QDir::Files),
+             folder ? QStringList() : QStringList{"BPDATA.ZIP"});
+    if (!folder)
+        QCOMPARE(readAllBytes(zip), QByteArray("an older backup"));
     QVERIFY(w->isVisible());
 }
 
