@@ -6,6 +6,7 @@
 #include "core/Prompter.h"
 #include "core/Screens.h"
 #include "core/Shutdown.h"
+#include "core/StatusLine.h"
 #include "core/Twips.h"
 #include "data/Database.h"
 
@@ -257,7 +258,8 @@ void frmMAIN::activate() {
     const bool ok = !activationQuery || activationQuery(failure);
     if (ok) {
         marker = 30;
-        setStatus(kIdle);
+        const QString notice = takeStatusNotice();
+        setStatus(notice.isEmpty() ? kIdle : notice);
         setWindowTitle(AppState.appTitle);
         if (lblLASTFORM->text() == QLatin1String("S") && hasCommand("mnuSELECTBOWLER")) {
             lblLASTFORM->setText(QStringLiteral("M"));

@@ -1,6 +1,7 @@
 #include "core/Prompter.h"
 
 #include "core/AppState.h"
+#include "core/Shutdown.h"
 #include "core/frmOPTION.h"
 
 #include <QApplication>
@@ -29,8 +30,32 @@ void logForUnattendedRun(QDialog* box, const QString& title, const QString& text
 }
 } // namespace
 
+namespace {
+// While the program stops no one is asked anything: every box is answered at
+// once as Esc would (Ok, No, Cancel), and the stop goes on to its end.
+class SilentPrompter : public Prompter {
+public:
+    PromptAnswer ask(const QString&, const QString&, PromptButtons buttons, PromptIcon) override {
+        switch (buttons) {
+        case PromptButtons::Ok:
+            return PromptAnswer::Ok;
+        case PromptButtons::YesNo:
+            return PromptAnswer::No;
+        case PromptButtons::OkCancel:
+        case PromptButtons::YesNoCancel:
+            break;
+        }
+        return PromptAnswer::Cancel;
+    }
+    QString askSaveChoice(const SaveQuestion&) override { return QStringLiteral("CANCEL"); }
+};
+} // namespace
+
 Prompter& Prompter::current() {
     static DesktopPrompter desktop;
+    static SilentPrompter silent;
+    if (StopInProgress::active())
+        return silent;
     return g_installed ? *g_installed : desktop;
 }
 

@@ -26,3 +26,17 @@ public:
 private:
     Pending m_pending;
 };
+
+// Held while the program stops (the exit archive runs, then the process ends):
+// every window's keys, shortcuts, clicks and close boxes are dropped, and no
+// message box is shown (the prompter answers as Esc would), so nothing reaches
+// the released database and no question holds up the end.
+class StopInProgress {
+public:
+    StopInProgress();
+    ~StopInProgress();
+    StopInProgress(const StopInProgress&) = delete;
+    StopInProgress& operator=(const StopInProgress&) = delete;
+
+    static bool active();
+};

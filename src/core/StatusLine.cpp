@@ -1,5 +1,7 @@
 #include "core/StatusLine.h"
 
+#include <utility>
+
 namespace {
 class KeptStatus : public StatusLine {
 public:
@@ -12,6 +14,7 @@ private:
 
 KeptStatus g_kept;
 StatusLine* g_current = nullptr;
+QString g_notice;
 } // namespace
 
 StatusLine& StatusLine::current() {
@@ -28,4 +31,12 @@ void setStatusText(const QString& text) {
 
 QString statusText() {
     return StatusLine::current().status();
+}
+
+void leaveStatusNotice(const QString& text) {
+    g_notice = text;
+}
+
+QString takeStatusNotice() {
+    return std::exchange(g_notice, QString());
 }

@@ -20,3 +20,9 @@ public:
 // Shorthands for StatusLine::current().
 void setStatusText(const QString& text);
 QString statusText();
+
+// A text the main window's status line shows in place of its idle text the
+// next time that window is activated (after a dialog that closes itself has
+// finished, for example); taking it clears it.
+void leaveStatusNotice(const QString& text);
+QString takeStatusNotice();

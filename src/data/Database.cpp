@@ -4,6 +4,7 @@
 #include "core/Prompter.h"
 #include "core/StatusLine.h"
 #include "core/ValueHelpers.h"
+#include "data/InUseMark.h"
 #include "data/Schema.h"
 #include "data/SqlDialect.h"
 #include "data/frmDAT.h"
@@ -13,6 +14,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <utility>
 
 namespace {
 void reportInvalidPath() {
@@ -160,6 +162,14 @@ bool OpenOrCreateDatabase(const QString& path) {
     }
 }
 
+namespace {
+bool g_helpNoticeShown = false;
+} // namespace
+
+void ForgetHelpFileNotice() {
+    g_helpNoticeShown = false;
+}
+
 bool SetDataConnections(const QString& mode, const QString& path) {
     frmDAT& dat = frmDAT::instance();
     auto point = [](DataConnection& c, const QString& file, const QString& source) {
@@ -190,8 +200,12 @@ bool SetDataConnections(const QString& mode, const QString& path) {
         dat.SelWinData.setRecordSource(QString::fromLatin1(kPickListSource));
         if (!dat.SelWinData.openSource())
             return false;
+        MarkDatabaseInUse(resolvePathNoCase(path));
         if (!helpOk) {
             dat.DataHelp.close();
+            // Once a run: every backup, restore or new data folder loads again.
+            if (std::exchange(g_helpNoticeShown, true))
+                return true;
             showMessage(QStringLiteral("The help file %1 could not be opened, so help is not "
                                        "available.  The bowler data is not affected.")
                             .arg(help),
@@ -206,6 +220,7 @@ bool SetDataConnections(const QString& mode, const QString& path) {
         if (!ok)
             c->close();
     }
+    UnmarkDatabaseInUse();
     return true;
 }
 

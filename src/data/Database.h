@@ -14,8 +14,11 @@ inline constexpr const char* kPickListSource =
 bool OpenOrCreateDatabase(const QString& path);
 
 // "LOAD" points the data connections at the main database `path`; any other
-// mode lets go of it (the connections move to the help database).
+// mode lets go of it (the connections move to the help database). A missing
+// help file is reported by the first LOAD of a run only.
 bool SetDataConnections(const QString& mode, const QString& path);
+// The next LOAD without a help file reports it again (as after a new start).
+void ForgetHelpFileNotice();
 
 // What the main window's Company menu shows: entry 0 is the design-time
 // "Dummy Company", entries 1 to 20 stand for pro shops 1 to 20.

@@ -33,6 +33,8 @@ QList<DataConnection*> frmDAT::connections() {
 
 void frmDAT::tick() {
     Timer1.stop();
+    // From here on no window takes input and no message waits for an answer.
+    StopInProgress stopping;
     if (exitArchive)
         exitArchive();
     else

@@ -2,6 +2,7 @@
 
 #include "core/ValueHelpers.h"
 #include "data/DataConnection.h"
+#include "data/InUseMark.h"
 #include "data/Schema.h"
 
 #include <QDateTime>
@@ -10,6 +11,8 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSet>
 #include <QStorageInfo>
 #include <filesystem>
 #include <sqlite3.h>
@@ -64,9 +67,17 @@ bool failErrno(Failure* failure, int error, const QString& what) {
 }
 
 bool failFile(Failure* failure, const QFile& file, const QString& what) {
-    const int number = file.error() == QFileDevice::OpenError && !QFileInfo::exists(file.fileName())
-                           ? kFileNotFound
-                           : kAccessError;
+    const int error = errno;
+    int number = kAccessError;
+    if (file.error() == QFileDevice::OpenError) {
+        if (error == EACCES || error == EPERM || error == EROFS)
+            number = kPermissionDenied;
+        else if (error == ENOSPC)
+            number = kDiskFull;
+        else if (!QFileInfo::exists(file.fileName()))
+            number = QFileInfo(QFileInfo(file.fileName()).absolutePath()).isDir() ? kFileNotFound
+                                                                                  : kPathNotFound;
+    }
     return fail(failure, number,
                 QStringLiteral("%1 %2: %3").arg(what, file.fileName(), file.errorString()));
 }
@@ -139,11 +150,36 @@ bool renameOver(const QString& from, const QString& to, Failure* failure) {
     return !ec || failErrno(failure, ec.value(), QStringLiteral("Could not replace ") + to);
 }
 
+// True, after saying why, when no file can be made in the folder of `path`:
+// it is missing, or marked read-only (which is honoured even for a user whose
+// rights would allow writing there).
 bool folderMissing(const QString& path, Failure* failure) {
     const QString folder = QFileInfo(path).absolutePath();
-    if (QFileInfo(folder).isDir())
+    const QFileInfo info(folder);
+    if (!info.isDir()) {
+        fail(failure, kPathNotFound, QStringLiteral("The folder %1 does not exist.").arg(folder));
+        return true;
+    }
+    const auto writeBits =
+        QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    if (!(info.permissions() & writeBits)) {
+        fail(failure, kPermissionDenied,
+             QStringLiteral("Permission denied: the folder %1 is read-only.").arg(folder));
+        return true;
+    }
+    return false;
+}
+
+// True, after saying so, when `path` is a file marked read-only: it is kept
+// as it is, as the settings file is, whatever the user's rights.
+bool markedReadOnly(const QString& path, Failure* failure) {
+    const QFileInfo info(path);
+    const auto writeBits =
+        QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    if (!info.isFile() || (info.permissions() & writeBits))
         return false;
-    fail(failure, kPathNotFound, QStringLiteral("The folder %1 does not exist.").arg(folder));
+    fail(failure, kPermissionDenied,
+         QStringLiteral("Permission denied: %1 is read-only.").arg(path));
     return true;
 }
 
@@ -340,8 +376,45 @@ zip_int64_t precompressedSource(void* state, void* data, zip_uint64_t length,
     }
 }
 
+bool openZip(const QString& zipPath, ZipHandle& zip, Failure* failure);
+
+// Adds every entry of `older` but `entryName` to `zip` as it is stored there
+// (no unpacking and packing again), in its order and with its time, and
+// names them in `kept`. `older` must stay open until `zip` is written.
+bool copyOtherEntries(zip_t* zip, zip_t* older, const QString& olderPath, const QString& entryName,
+                      QStringList* kept, Failure* failure) {
+    const zip_int64_t count = zip_get_num_entries(older, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const auto index = static_cast<zip_uint64_t>(i);
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(older, index, ZIP_FL_ENC_GUESS, &stat) != 0 || !stat.name)
+            return failZip(failure, zip_get_error(older),
+                           QStringLiteral("Could not read ") + olderPath);
+        const QString name = QString::fromUtf8(stat.name);
+        if (name.compare(entryName, Qt::CaseInsensitive) == 0)
+            continue;
+        zip_source_t* source = zip_source_zip(zip, older, index, ZIP_FL_COMPRESSED, 0, -1);
+        if (!source)
+            return failZip(failure, zip_get_error(zip), QStringLiteral("Could not copy ") + name);
+        const zip_int64_t added = zip_file_add(zip, stat.name, source, ZIP_FL_ENC_UTF_8);
+        if (added < 0) {
+            zip_source_free(source);
+            return failZip(failure, zip_get_error(zip), QStringLiteral("Could not copy ") + name);
+        }
+        if (stat.valid & ZIP_STAT_MTIME)
+            zip_file_set_mtime(zip, static_cast<zip_uint64_t>(added), stat.mtime, 0);
+        *kept << name;
+    }
+    return true;
+}
+
+// Writes the new zip `zipPath` holding `file` as `entryName`; with `keepFrom`,
+// the other entries of that older zip come first, so packing one database
+// into a zip several databases share leaves the others' entries in it.
 bool writeZip(const QString& file, const QString& entryName, const QString& zipPath,
-              WorkProgress* progress, Failure* failure) {
+              WorkProgress* progress, Failure* failure, const QString& keepFrom = {},
+              QStringList* kept = nullptr) {
     Deflated deflated;
     if (!deflateFile(file, &deflated, progress, failure))
         return false;
@@ -349,6 +422,20 @@ bool writeZip(const QString& file, const QString& entryName, const QString& zipP
     ZipHandle zip{zip_open(native(zipPath).constData(), ZIP_CREATE | ZIP_EXCL, &code)};
     if (!zip.za)
         return failZipCode(failure, code, QStringLiteral("Could not create ") + zipPath);
+    ZipHandle older;
+    if (!keepFrom.isEmpty() && QFileInfo(keepFrom).isFile()) {
+        Failure openFailure;
+        if (openZip(keepFrom, older, &openFailure)) {
+            if (!copyOtherEntries(zip.za, older.za, keepFrom, entryName, kept, failure))
+                return false;
+        } else if (openFailure.number != kInvalidFormat) {
+            // Entries that cannot be read now are not dropped.
+            if (failure)
+                *failure = openFailure;
+            return false;
+        }
+        // A file that is no zip at all holds nothing to keep.
+    }
     Precompressed state;
     state.deflated = &deflated;
     state.modified = time_t(QFileInfo(file).lastModified().toSecsSinceEpoch());
@@ -373,9 +460,14 @@ bool writeZip(const QString& file, const QString& entryName, const QString& zipP
 }
 
 bool openZip(const QString& zipPath, ZipHandle& zip, Failure* failure) {
-    if (!QFileInfo(zipPath).isFile())
+    if (!QFileInfo(zipPath).isFile()) {
+        const QString kind = NotAFile(zipPath);
+        if (!kind.isEmpty())
+            return fail(failure, kAccessError,
+                        QStringLiteral("%1 is %2, not a zip file.").arg(zipPath, kind));
         return fail(failure, kFileNotFound,
                     QStringLiteral("The backup file %1 was not found.").arg(zipPath));
+    }
     int code = 0;
     zip.za = zip_open(native(zipPath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
     if (zip.za)
@@ -424,6 +516,26 @@ qint64 readEntry(zip_t* za, zip_uint64_t index, const QString& what,
 
 } // namespace
 
+QString NotAFile(const QString& path) {
+    std::error_code ec;
+    const std::filesystem::file_status st = std::filesystem::status(fsPath(path), ec);
+    if (ec)
+        return {};
+    switch (st.type()) {
+    case std::filesystem::file_type::directory:
+        return QStringLiteral("a folder");
+    case std::filesystem::file_type::fifo:
+        return QStringLiteral("a pipe");
+    case std::filesystem::file_type::block:
+    case std::filesystem::file_type::character:
+        return QStringLiteral("a device");
+    case std::filesystem::file_type::socket:
+        return QStringLiteral("a socket");
+    default:
+        return {};
+    }
+}
+
 QString BackupZipName(const QString& databasePath) {
     const QString name = FileNamePart(databasePath);
     QString zip;
@@ -439,6 +551,14 @@ QString BackupZipName(const QString& databasePath) {
     return zip.compare(name, Qt::CaseInsensitive) == 0 ? QString() : zip;
 }
 
+QString LinkedFile(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.isSymLink())
+        return path;
+    const QString target = info.canonicalFilePath();
+    return target.isEmpty() ? path : target;
+}
+
 QString TemporaryPath(const QString& folder, const QString& name) {
     const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
     for (;;) {
@@ -449,6 +569,24 @@ QString TemporaryPath(const QString& folder, const QString& name) {
         if (!QFileInfo::exists(path))
             return path;
     }
+}
+
+void RemoveLeftovers(const QString& folder, const QStringList& names, const QDateTime& startedAt) {
+    if (names.isEmpty())
+        return;
+    QStringList escaped;
+    for (const QString& name : names)
+        escaped << QRegularExpression::escape(name);
+    const QRegularExpression pattern(
+        QStringLiteral("^(%1)\\.[0-9a-f]{8}\\.orbtmp$").arg(escaped.join(QLatin1Char('|'))),
+        QRegularExpression::CaseInsensitiveOption);
+    const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QFileInfo& entry : entries)
+        if (pattern.match(entry.fileName()).hasMatch() && entry.isFile() && !entry.isSymLink() &&
+            entry.lastModified() < startedAt)
+            QFile::remove(entry.filePath());
 }
 
 namespace {
@@ -549,12 +687,15 @@ bool quickCheck(const QString& snapshot, const QString& database, Failure* failu
 // A zip written under the temporary name `temp`: flushed, read back and
 // checked, then renamed over `zipPath`. The temporary file is gone either way.
 bool replaceWithChecked(const QString& temp, const QString& entryName, qint64 size,
-                        const QString& zipPath, Failure* failure) {
+                        const QString& zipPath, Failure* failure,
+                        const QStringList& otherEntries = {}) {
     // The disk writes while the zip is read back from memory.
     Failure syncFailure;
     bool synced = false;
     std::thread syncer([&] { synced = syncFile(temp, &syncFailure); });
     bool ok = VerifyZip(temp, entryName, size, failure);
+    for (const QString& other : otherEntries)
+        ok = ok && VerifyZip(temp, other, -1, failure);
     syncer.join();
     if (ok && !synced) {
         if (failure)
@@ -606,7 +747,7 @@ bool VerifyZip(const QString& zipPath, const QString& entryName, qint64 expected
 
 bool PackFile(const QString& file, const QString& entryName, const QString& zipPath,
               WorkProgress* progress, Failure* failure) {
-    if (folderMissing(zipPath, failure))
+    if (folderMissing(zipPath, failure) || markedReadOnly(zipPath, failure))
         return false;
     const QFileInfo target(zipPath);
     const QString temp = TemporaryPath(target.absolutePath(), target.fileName());
@@ -618,8 +759,8 @@ bool PackFile(const QString& file, const QString& entryName, const QString& zipP
 }
 
 bool PackDatabase(const QString& database, const QString& entryName, const QString& zipPath,
-                  WorkProgress* progress, Failure* failure) {
-    if (folderMissing(zipPath, failure))
+                  WorkProgress* progress, Failure* failure, OtherEntries others) {
+    if (folderMissing(zipPath, failure) || markedReadOnly(zipPath, failure))
         return false;
     const QFileInfo target(zipPath);
     const QString snapshot = TemporaryPath(target.absolutePath(), entryName);
@@ -637,7 +778,9 @@ bool PackDatabase(const QString& database, const QString& entryName, const QStri
     bool checked = false;
     std::thread checker([&] { checked = quickCheck(snapshot, database, &checkFailure); });
     const QString temp = TemporaryPath(target.absolutePath(), target.fileName());
-    bool ok = writeZip(snapshot, entryName, temp, progress, failure);
+    QStringList kept;
+    bool ok = writeZip(snapshot, entryName, temp, progress, failure,
+                       others == OtherEntries::Keep ? zipPath : QString(), &kept);
     checker.join();
     if (ok && !checked) {
         if (failure)
@@ -645,7 +788,8 @@ bool PackDatabase(const QString& database, const QString& entryName, const QStri
         ok = false;
     }
     if (ok)
-        ok = replaceWithChecked(temp, entryName, QFileInfo(snapshot).size(), zipPath, failure);
+        ok =
+            replaceWithChecked(temp, entryName, QFileInfo(snapshot).size(), zipPath, failure, kept);
     else
         QFile::remove(temp);
     QFile::remove(snapshot);
@@ -654,7 +798,7 @@ bool PackDatabase(const QString& database, const QString& entryName, const QStri
 
 bool PlaceZip(const QString& zipPath, const QString& entryName, const QString& target,
               WorkProgress* progress, Failure* failure) {
-    if (folderMissing(target, failure))
+    if (folderMissing(target, failure) || markedReadOnly(target, failure))
         return false;
     const QFileInfo info(target);
     const QString temp = TemporaryPath(info.absolutePath(), info.fileName());
@@ -775,6 +919,40 @@ bool CheckShopDatabase(const QString& path, Failure* failure) {
         return fail(failure, kInvalidFormat,
                     QStringLiteral("The database in the backup is damaged: %1")
                         .arg(result.mid(0, 3).join(QStringLiteral("; "))));
+    // Only this program's own tables and their indexes: a view or a trigger
+    // in the file would change what every later query or save does.
+    QSet<QString> own;
+    for (const TableDescriptor& table : schemaTables())
+        own.insert(table.name.toUpper());
+    {
+        sqlite3_stmt* st = nullptr;
+        rc = sqlite3_prepare_v2(db.db, "SELECT type, name, tbl_name FROM sqlite_master", -1, &st,
+                                nullptr);
+        QString foreign;
+        while (rc == SQLITE_OK && foreign.isEmpty() && sqlite3_step(st) == SQLITE_ROW) {
+            auto text = [st](int column) {
+                return QString::fromUtf8(
+                    reinterpret_cast<const char*>(sqlite3_column_text(st, column)));
+            };
+            const QString type = text(0);
+            const QString name = text(1);
+            // The engine's own (sequences, statistics, automatic indexes).
+            if (name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
+                continue;
+            if ((type == QLatin1String("table") && own.contains(name.toUpper())) ||
+                (type == QLatin1String("index") && own.contains(text(2).toUpper())))
+                continue;
+            foreign = QStringLiteral("%1 %2").arg(type, name);
+        }
+        sqlite3_finalize(st);
+        if (rc != SQLITE_OK)
+            return failSqlite(failure, db.db, rc, QStringLiteral("Could not read ") + path);
+        if (!foreign.isEmpty())
+            return fail(failure, kInvalidFormat,
+                        QStringLiteral("The file in the backup is not an ORB Pro Shop database: "
+                                       "it holds the %1, which this program does not make.")
+                            .arg(foreign));
+    }
     for (const TableDescriptor& table : schemaTables()) {
         QStringList columns;
         // The table names come from the fixed descriptors, never from the file.
@@ -794,10 +972,20 @@ bool CheckShopDatabase(const QString& path, Failure* failure) {
     return true;
 }
 
-bool ReplaceDatabase(const QString& database, const QString& fresh, const QDateTime& when,
+bool ReplaceDatabase(const QString& databasePath, const QString& fresh, const QDateTime& when,
                      QString* safetyCopy, Failure* failure) {
+    const QString database = LinkedFile(databasePath);
     const QFileInfo current(database);
     const QString folder = current.absolutePath();
+    // Another copy that has the file loaded would go on reading and writing
+    // the old file under the safety copy's name, so it must be closed first,
+    // whether or not it holds a lock right now.
+    const DatabaseAlone alone(database);
+    if (alone.othersHaveItOpen())
+        return fail(failure, kInUse,
+                    QStringLiteral("The database %1 is open in another copy of ORB Pro Shop.  "
+                                   "Close ORB Pro Shop on the other stations and try again.")
+                        .arg(database));
     SqliteHandle lock;
     if (current.exists() && databaseFileProblem(database).isEmpty()) {
         // Holding the only lock on the file: no station reads or writes it
@@ -854,11 +1042,15 @@ bool ReplaceDatabase(const QString& database, const QString& fresh, const QDateT
     return syncFolder(folder, failure);
 }
 
-bool RestoreFromZip(const QString& zipPath, const QString& database, const QDateTime& when,
+bool RestoreFromZip(const QString& zipPath, const QString& databasePath, const QDateTime& when,
                     QString* safetyCopy, WorkProgress* progress, Failure* failure) {
+    // The entry has the name the program uses; the new file is made beside
+    // the file a link points to, so it can take that file's place.
+    const QString entry = QFileInfo(databasePath).fileName();
+    const QString database = LinkedFile(databasePath);
     const QFileInfo info(database);
     const QString fresh = TemporaryPath(info.absolutePath(), info.fileName());
-    const bool ok = UnpackEntry(zipPath, info.fileName(), fresh, progress, failure) &&
+    const bool ok = UnpackEntry(zipPath, entry, fresh, progress, failure) &&
                     CheckShopDatabase(fresh, failure) &&
                     ReplaceDatabase(database, fresh, when, safetyCopy, failure);
     if (!ok)

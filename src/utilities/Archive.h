@@ -23,6 +23,7 @@ enum FailureNumber {
     kFileNotFound = 53,
     kDiskFull = 61,
     kInUse = 70,
+    kPermissionDenied = 70,
     kDiskNotReady = 71,
     kAccessError = 75,
     kPathNotFound = 76,
@@ -48,10 +49,17 @@ bool SnapshotDatabase(const QString& database, const QString& snapshot, WorkProg
 bool PackFile(const QString& file, const QString& entryName, const QString& zipPath,
               WorkProgress* progress, Failure* failure);
 
+// What becomes of the other entries of an older zip of the same name: an
+// exit archive shared by several pro shops keeps them, a backup zip holds one
+// database only.
+enum class OtherEntries { Drop, Keep };
+
 // A snapshot of the database (made beside the zip, removed afterwards) packed
-// as the zip's entry `entryName` through PackFile.
+// as the zip's entry `entryName` through PackFile; with OtherEntries::Keep the
+// older zip's other entries are copied into the new zip before it replaces it.
 bool PackDatabase(const QString& database, const QString& entryName, const QString& zipPath,
-                  WorkProgress* progress, Failure* failure);
+                  WorkProgress* progress, Failure* failure,
+                  OtherEntries others = OtherEntries::Drop);
 
 // Re-reads a zip: it must open, hold `entryName` and unpack it with a matching
 // checksum (and to `expectedSize` bytes when that is not negative).
@@ -92,9 +100,22 @@ bool ReplaceDatabase(const QString& database, const QString& fresh, const QDateT
 bool RestoreFromZip(const QString& zipPath, const QString& database, const QDateTime& when,
                     QString* safetyCopy, WorkProgress* progress, Failure* failure);
 
+// What the entry at `path` is when it is there but no plain file: "a folder",
+// "a pipe", "a device", "a socket"; empty text for a file or nothing.
+QString NotAFile(const QString& path);
+
+// The file a symbolic link points to; any other path as it is.
+QString LinkedFile(const QString& path);
+
 // A file name that is free in `folder`: "<name>.<8 hex digits>.orbtmp", so
 // copies an interrupted run leaves can be told from the shop's own files.
 QString TemporaryPath(const QString& folder, const QString& name);
+
+// Removes what an interrupted run of this program left in `folder`: files
+// "<name>.<8 hex digits>.orbtmp" for one of `names`, last written before
+// `startedAt` (a copy another station is still writing is younger). Anything
+// else, a user's file of a similar name or a link included, stays.
+void RemoveLeftovers(const QString& folder, const QStringList& names, const QDateTime& startedAt);
 
 // The root ("/media/usb/") of the removable medium that stands for drive A:,
 // or empty text when none is mounted.

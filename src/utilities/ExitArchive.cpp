@@ -8,11 +8,14 @@
 #include "data/Database.h"
 #include "utilities/BackgroundWork.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 
 namespace {
 const QString kTag = QStringLiteral("ARCHIVE_DATA");
 const QString kSource = QStringLiteral("ArchiveOnExit");
+// The letter of a slot the last stop could not write; empty once one is written.
+const QString kFailedKey = QStringLiteral("FAILEDLETTER");
 } // namespace
 
 QString NextArchiveLetter(const QString& stored) {
@@ -26,9 +29,14 @@ void ArchiveOnExit() {
     // Commands stay blocked while the file is packed; a second request to
     // stop is this same stop.
     MaintenanceLock lock(MaintenanceLock::Pending::Drop);
+    const QDateTime started = QDateTime::currentDateTimeUtc();
     const QString ini = QString::fromLatin1(kSettingsFile);
     const QString section = QString::fromLatin1(kConfigSection);
-    const QString letter = NextArchiveLetter(ReadSetting(ini, section, QStringLiteral("LETTER")));
+    // A slot that could not be written on the last stop is passed over, so
+    // one unusable archive costs one slot, not every archive after it.
+    const QString failed = ReadSetting(ini, section, kFailedKey);
+    const QString letter = NextArchiveLetter(
+        failed.isEmpty() ? ReadSetting(ini, section, QStringLiteral("LETTER")) : failed);
 
     if (!SetDataConnections(QStringLiteral("UNLOAD"), AppState.databasePath)) {
         LogError(kTag, {archive::kInUse,
@@ -44,18 +52,35 @@ void ArchiveOnExit() {
                   kSource});
         return;
     }
-    const QString zip = folder + QStringLiteral("/BACKUP_") + letter + QStringLiteral(".ZIP");
+    const QString name = QStringLiteral("BACKUP_") + letter + QStringLiteral(".ZIP");
+    const QString zip = folder + QLatin1Char('/') + name;
     const QString database = resolvePathNoCase(AppState.databasePath);
     const QString entry = FileNamePart(AppState.databasePath);
+    // Copies a stop that was cut short left behind would fill the disk.
+    QStringList ours{entry};
+    for (char c = 'A'; c <= 'J'; ++c)
+        ours << QStringLiteral("BACKUP_%1.ZIP").arg(QLatin1Char(c));
+    archive::RemoveLeftovers(folder, ours, started);
+    archive::RemoveLeftovers(QFileInfo(archive::LinkedFile(database)).absolutePath(), {entry},
+                             started);
+
     Failure failure;
     const bool packed = RunAndWait([&](WorkProgress& progress) {
-        return archive::PackDatabase(database, entry, zip, &progress, &failure);
+        return archive::PackDatabase(database, entry, zip, &progress, &failure,
+                                     archive::OtherEntries::Keep);
     });
     if (!packed) {
+        failure.description = QStringLiteral("ARCHIVE/%1: %2").arg(name, failure.description);
         LogError(kTag, failure);
+        QString error;
+        if (!WriteSettings(ini, section, {{kFailedKey, letter}}, &error))
+            LogError(kTag, {archive::kAccessError, error, QStringLiteral("Settings")});
         return;
     }
+    SettingValues keys{{QStringLiteral("LETTER"), letter}};
+    if (!failed.isEmpty())
+        keys.append({kFailedKey, QString()});
     QString error;
-    if (!WriteSettings(ini, section, {{QStringLiteral("LETTER"), letter}}, &error))
+    if (!WriteSettings(ini, section, keys, &error))
         LogError(kTag, {archive::kAccessError, error, QStringLiteral("Settings")});
 }

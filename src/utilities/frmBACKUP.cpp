@@ -8,6 +8,7 @@
 #include "core/Screens.h"
 #include "core/Settings.h"
 #include "core/Shutdown.h"
+#include "core/StatusLine.h"
 #include "core/ValueHelpers.h"
 #include "data/Database.h"
 #include "utilities/Archive.h"
@@ -17,10 +18,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QUrl>
 
 namespace {
@@ -114,6 +117,24 @@ QString existingFolder(const QString& typed, const QString& title) {
         return {};
     }
     return folder;
+}
+// A failure as the user knows the files: the program's working copies
+// ("BPDATA.ZIP.1a2b3c4d.orbtmp") are named by the file they stand for.
+QString userNames(QString description) {
+    static const QRegularExpression temporary(QStringLiteral("\\.[0-9a-f]{8}\\.orbtmp\\b"));
+    return description.remove(temporary);
+}
+
+// What a backup or restore cut short left where this one works: beside the
+// database and in the working folder, and in `target` when it is given.
+void removeLeftovers(const QString& database, const QString& databaseName, const QString& zipName,
+                     const QString& target, const QDateTime& started) {
+    const QStringList names{databaseName, zipName};
+    archive::RemoveLeftovers(QString(), names, started);
+    archive::RemoveLeftovers(QFileInfo(archive::LinkedFile(database)).absolutePath(), names,
+                             started);
+    if (!target.isEmpty())
+        archive::RemoveLeftovers(target, {zipName}, started);
 }
 } // namespace
 
@@ -264,6 +285,7 @@ void frmBACKUP::BackupDatabase(const QString& target) {
     if (m_working)
         return;
     MaintenanceLock lock;
+    const QDateTime started = QDateTime::currentDateTimeUtc();
     const bool toMedium = target == QLatin1String("A");
     const QString title = QStringLiteral("Backup Database");
     QString folder;
@@ -292,6 +314,7 @@ void frmBACKUP::BackupDatabase(const QString& target) {
     if (!SetDataConnections(QStringLiteral("UNLOAD"), AppState.databasePath))
         return;
     setWorking(true);
+    removeLeftovers(database, databaseName, zipName, folder, started);
     auto finish = [this] {
         setWorking(false);
         loadData();
@@ -312,7 +335,7 @@ void frmBACKUP::BackupDatabase(const QString& target) {
         });
     if (!packed) {
         finish();
-        showMessage(failure.description,
+        showMessage(userNames(failure.description),
                     QStringLiteral("Number: ") + QString::number(failure.number),
                     PromptIcon::Critical);
         return;
@@ -330,7 +353,7 @@ void frmBACKUP::BackupDatabase(const QString& target) {
         if (toMedium)
             showMessage(kDisketteFailure, QStringLiteral("Error..."), PromptIcon::Critical);
         else
-            showMessage(failure.description,
+            showMessage(userNames(failure.description),
                         QStringLiteral("Message #") + QString::number(failure.number),
                         PromptIcon::Critical);
         return;
@@ -354,6 +377,7 @@ void frmBACKUP::RestoreDatabase(const QString& source, const QString& databaseNa
     if (m_working)
         return;
     MaintenanceLock lock;
+    const QDateTime started = QDateTime::currentDateTimeUtc();
     const bool fromMedium = source == QLatin1String("A");
     const QString title = QStringLiteral("Restore Database");
     const QString zipName = archive::BackupZipName(databaseName);
@@ -382,8 +406,13 @@ void frmBACKUP::RestoreDatabase(const QString& source, const QString& databaseNa
     const QString found = findEntryNoCase(folder, zipName);
     const QString sourcePath = folder + (found.isEmpty() ? zipName : found);
     if (!QFileInfo(sourcePath).isFile()) {
-        showMessage(QStringLiteral("The backup file %1 was not found.  Nothing was restored.")
-                        .arg(sourcePath),
+        const QString kind = archive::NotAFile(sourcePath);
+        showMessage(kind.isEmpty()
+                        ? QStringLiteral("The backup file %1 was not found.  Nothing was restored.")
+                              .arg(sourcePath)
+                        : QStringLiteral("The backup file %1 is %2, not a zip file.  Nothing was "
+                                         "restored.")
+                              .arg(sourcePath, kind),
                     title, PromptIcon::Critical);
         return;
     }
@@ -392,6 +421,7 @@ void frmBACKUP::RestoreDatabase(const QString& source, const QString& databaseNa
     if (!SetDataConnections(QStringLiteral("UNLOAD"), AppState.databasePath))
         return;
     setWorking(true);
+    removeLeftovers(database, databaseName, zipName, QString(), started);
     QCoreApplication::processEvents();
 
     lblSTATUS->setText(QStringLiteral("Copying File from Disk ....."));
@@ -402,6 +432,7 @@ void frmBACKUP::RestoreDatabase(const QString& source, const QString& databaseNa
     const bool local = sameFile(sourcePath, zipName);
     const QString copy = local ? sourcePath : archive::TemporaryPath(QString(), zipName);
     Failure failure;
+    QString safetyCopy;
     bool ok = local || RunAndWait([&](WorkProgress& progress) {
                   return archive::CopyToNewFile(sourcePath, copy, &progress, &failure);
               });
@@ -409,7 +440,6 @@ void frmBACKUP::RestoreDatabase(const QString& source, const QString& databaseNa
         ProgressDots status(QStringLiteral("Extracting Data File ") + zipName);
         lblSTATUS->setText(status.text());
         const QDateTime now = Clock::current().now();
-        QString safetyCopy;
         ok = RunAndWait(
             [&](WorkProgress& progress) {
                 return archive::RestoreFromZip(copy, database, now, &safetyCopy, &progress,
@@ -431,9 +461,12 @@ void frmBACKUP::RestoreDatabase(const QString& source, const QString& databaseNa
         lblSTATUS->clear();
         setWorking(false);
         loadData();
+        // The user knows the backup by its own name, not by the working copy's.
+        if (!local)
+            failure.description.replace(copy, sourcePath);
         showMessage(QStringLiteral("The database was not restored.  %1  The current data has not "
                                    "been changed.")
-                        .arg(failure.description),
+                        .arg(userNames(failure.description)),
                     title, PromptIcon::Critical);
         return;
     }
@@ -451,4 +484,12 @@ void frmBACKUP::RestoreDatabase(const QString& source, const QString& databaseNa
         LoadShopIdentity();
     if (restored)
         restored();
+    if (!safetyCopy.isEmpty()) {
+        // Shown now and again when the main window comes back to the front.
+        const QString kept =
+            QStringLiteral("Database restored.  The previous database was kept as ") +
+            QDir::toNativeSeparators(safetyCopy);
+        setStatusText(kept);
+        leaveStatusNotice(kept);
+    }
 }

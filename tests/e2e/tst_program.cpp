@@ -1,4 +1,5 @@
 #include "core/Settings.h"
+#include "data/Database.h"
 #include "support/TestSupport.h"
 #include "utilities/Archive.h"
 
@@ -29,20 +30,51 @@ QStringList tablesOf(const QString& path) {
     return tables;
 }
 
-// With a prompt log, every message box is written to it and closed after a
-// moment, as a user pressing Esc would.
-void startProgram(QProcess& p, const QString& folder, const QString& promptLog = {}) {
+// With a prompt log, every message box is written to it and, unless
+// `answered` is false, closed after a moment, as a user pressing Esc would.
+// With a key script, each SIGUSR1 types its next line.
+void startProgram(QProcess& p, const QString& folder, const QString& promptLog = {},
+                  bool answered = true, const QString& keyScript = {}) {
     p.setProgram(qEnvironmentVariable("ORBPRO_BINARY"));
     p.setWorkingDirectory(folder);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     if (!promptLog.isEmpty()) {
         env.insert("ORBPRO_PROMPT_LOG", promptLog);
-        env.insert("ORBPRO_PROMPT_ANSWER_MS", "200");
+        if (answered)
+            env.insert("ORBPRO_PROMPT_ANSWER_MS", "200");
     }
+    if (!keyScript.isEmpty())
+        env.insert("ORBPRO_KEY_SCRIPT", keyScript);
     p.setProcessEnvironment(env);
     p.start();
     QVERIFY(p.waitForStarted());
+}
+
+void signal(QProcess& p, int sig) {
+    ::kill(static_cast<pid_t>(p.processId()), sig);
+}
+
+// A shop database of some size (a table of random bytes beside the program's
+// own), so that packing it at the stop takes a few seconds.
+void makeLargeShop(const QString& folder, int megabytes) {
+    QVERIFY(OpenOrCreateDatabase(folder + "/BPDATA.MDB"));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "bulk");
+        db.setDatabaseName(folder + "/BPDATA.MDB");
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec("CREATE TABLE BULK (DATA BLOB)"));
+        QVERIFY(q.exec(QString("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                               "WHERE i < %1) INSERT INTO BULK SELECT randomblob(1048576) FROM n")
+                           .arg(megabytes)));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("bulk");
+}
+
+QStringList temporaryFiles(const QString& folder) {
+    return QDir(folder).entryList({"*.orbtmp"}, QDir::Files | QDir::Hidden);
 }
 
 void terminateAndWait(QProcess& p) {
@@ -62,6 +94,10 @@ private slots:
     void unusableDataLocationIsReportedOnce_data();
     void unusableDataLocationIsReportedOnce();
     void everyStopWritesTheNextExitArchive();
+    void aSaveDuringTheExitArchiveIsDropped();
+    void aKilledStopLeavesNothingForTheNextOne();
+    void utilityTestsRunByHandNeverWaitForADesktopAnswer_data();
+    void utilityTestsRunByHandNeverWaitForADesktopAnswer();
 };
 
 void TestProgram::newShopFolder() {
@@ -151,6 +187,109 @@ void TestProgram::everyStopWritesTheNextExitArchive() {
         QVERIFY(QDir().rename(folder.file("ARCHIVE"), folder.file("ARCHIVE-" + letter)));
     }
     QVERIFY(!QFileInfo::exists(folder.file("ERROR.LOG")));
+}
+
+void TestProgram::aSaveDuringTheExitArchiveIsDropped() {
+    // A new bowler typed on the bowler screen; the program is told to stop
+    // and, while the archive packs, the user presses Ctrl+S. The save must not
+    // reach the released database (no error box), and nothing may hold the
+    // program up: it ends when the archive is done.
+    TempWorkingFolder folder;
+    QVERIFY(folder.copyHelpDatabase());
+    makeLargeShop(folder.path(), 80);
+    const QString script = folder.file("keys.txt");
+    QVERIFY(writeAllBytes(script, "key:Ctrl+E\nSMITH\nkey:Tab\nJOHN\nkey:Ctrl+S\n"));
+    const QString log = folder.file("prompts.log");
+    QProcess p;
+    startProgram(p, folder.path(), log, false, script);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(folder.file("ARCHIVE")).isDir(), 10000);
+    QTest::qWait(1000);
+    for (int line = 0; line < 4; ++line) {
+        signal(p, SIGUSR1);
+        QTest::qWait(300);
+    }
+    signal(p, SIGTERM);
+    QTRY_VERIFY_WITH_TIMEOUT(!temporaryFiles(folder.file("ARCHIVE")).isEmpty(), 10000);
+    signal(p, SIGUSR1); // Ctrl+S while the archive packs
+    QVERIFY2(p.waitForFinished(60000), qPrintable(QString::fromUtf8(readAllBytes(log))));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(readAllBytes(log)), QString());
+    Failure failure;
+    QVERIFY2(archive::VerifyZip(folder.file("ARCHIVE/BACKUP_A.ZIP"), "BPDATA.MDB", -1, &failure),
+             qPrintable(failure.description));
+    QCOMPARE(ReadSetting("ORBPRO.INI", "CONFIG", "LETTER"), QString("A"));
+    QVERIFY(!QFileInfo::exists(folder.file("ERROR.LOG")));
+}
+
+void TestProgram::aKilledStopLeavesNothingForTheNextOne() {
+    TempWorkingFolder folder;
+    QVERIFY(folder.copyHelpDatabase());
+    makeLargeShop(folder.path(), 60);
+    const QString archiveFolder = folder.file("ARCHIVE");
+    {
+        QProcess p;
+        startProgram(p, folder.path());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(archiveFolder).isDir(), 10000);
+        QTest::qWait(500);
+        signal(p, SIGTERM);
+        QTRY_VERIFY_WITH_TIMEOUT(!temporaryFiles(archiveFolder).isEmpty(), 10000);
+        signal(p, SIGKILL);
+        QVERIFY(p.waitForFinished(10000));
+        QCOMPARE(p.exitStatus(), QProcess::CrashExit);
+    }
+    const QStringList left = temporaryFiles(archiveFolder);
+    QVERIFY(!left.isEmpty());
+    // A user's files of similar names stay.
+    const QStringList users = {"BACKUP_A.ZIP.notes.orbtmp", "BPDATA.MDB.0123abcd.orbtmp.txt"};
+    for (const QString& name : users)
+        QVERIFY(writeAllBytes(archiveFolder + "/" + name, "mine"));
+    QTest::qWait(1100); // the leftovers are older than the next stop
+
+    QProcess p;
+    startProgram(p, folder.path());
+    QTest::qWait(1500);
+    terminateAndWait(p);
+    QCOMPARE(temporaryFiles(archiveFolder), QStringList{"BACKUP_A.ZIP.notes.orbtmp"});
+    QCOMPARE(QDir(archiveFolder).entryList({"*.txt"}, QDir::Files),
+             QStringList{"BPDATA.MDB.0123abcd.orbtmp.txt"});
+    Failure failure;
+    QVERIFY2(archive::VerifyZip(archiveFolder + "/BACKUP_A.ZIP", "BPDATA.MDB", -1, &failure),
+             qPrintable(failure.description));
+    QCOMPARE(ReadSetting("ORBPRO.INI", "CONFIG", "LETTER"), QString("A"));
+    QVERIFY(!QFileInfo::exists(folder.file("ERROR.LOG")));
+}
+
+void TestProgram::utilityTestsRunByHandNeverWaitForADesktopAnswer_data() {
+    QTest::addColumn<QString>("test");
+    QTest::addColumn<QString>("function");
+    QTest::newRow("tst_archive") << "tst_archive"
+                                 << "exitArchivesRotateThroughTenLetters";
+    QTest::newRow("tst_backup") << "tst_backup"
+                                << "backupThenRestoreRoundTripsTheData";
+    QTest::newRow("tst_setupparam") << "tst_setupparam"
+                                    << "okWithoutChangesRewritesTheSevenKeys";
+}
+
+void TestProgram::utilityTestsRunByHandNeverWaitForADesktopAnswer() {
+    // Started by hand, the tests miss the variables ctest sets (here: where
+    // the help file is); they must then fail or pass, never sit on a desktop
+    // message box until the test library's own time runs out.
+    QFETCH(QString, test);
+    QFETCH(QString, function);
+    QProcess p;
+    p.setProgram(qEnvironmentVariable("ORBPRO_BUILD_DIR") + "/" + test);
+    p.setArguments({function});
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("ORBPRO_HELPDB");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
+    p.start();
+    QVERIFY(p.waitForStarted());
+    const bool ended = p.waitForFinished(60000);
+    if (!ended)
+        p.kill();
+    QVERIFY2(ended, qPrintable(test + " waited for an answer"));
 }
 
 QTEST_MAIN(TestProgram)

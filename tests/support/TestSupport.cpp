@@ -204,3 +204,11 @@ bool writeAllBytes(const QString& path, const QByteArray& data) {
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
 }
+
+bool plantFile(const QString& path, int age) {
+    QFile f(path);
+    // Written out first: a write at closing would make the file new again.
+    return f.open(QIODevice::WriteOnly) && f.write("left behind") > 0 && f.flush() &&
+           f.setFileTime(QDateTime::currentDateTime().addSecs(age),
+                         QFileDevice::FileModificationTime);
+}

@@ -24,8 +24,15 @@ public:
         QString text;
         PromptButtons buttons;
     };
-    explicit ScriptedPrompter(bool strict = true) : strict(strict) { Prompter::install(this); }
-    ~ScriptedPrompter() override { Prompter::install(nullptr); }
+    // Prompters nest: a test's own one stands in for its fixture's until it ends.
+    explicit ScriptedPrompter(bool strict = true) : strict(strict), m_previous(s_top) {
+        s_top = this;
+        Prompter::install(this);
+    }
+    ~ScriptedPrompter() override {
+        s_top = m_previous;
+        Prompter::install(m_previous);
+    }
     PromptAnswer ask(const QString& text, const QString& title, PromptButtons buttons,
                      PromptIcon icon) override;
     QString askSaveChoice(const SaveQuestion& question) override;
@@ -43,6 +50,9 @@ public:
 
 private:
     void unexpected(const QString& question);
+
+    ScriptedPrompter* m_previous = nullptr;
+    static inline ScriptedPrompter* s_top = nullptr;
 };
 
 // A clock that starts at a fixed moment and then runs with real time.
@@ -76,6 +86,9 @@ private:
 
 QByteArray readAllBytes(const QString& path);
 bool writeAllBytes(const QString& path, const QByteArray& data);
+// A small file last written `age` seconds from now (negative: in the past),
+// as a run that was cut short leaves one.
+bool plantFile(const QString& path, int age = -600);
 
 // Runs `step` once the modal window `name` is the one on top; modal dialogs
 // are driven from inside their own event loops this way.

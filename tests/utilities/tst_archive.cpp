@@ -1,4 +1,5 @@
 #include "core/AppState.h"
+#include "core/Prompter.h"
 #include "core/Settings.h"
 #include "core/Shutdown.h"
 #include "core/ValueHelpers.h"
@@ -9,15 +10,20 @@
 #include "utilities/BackgroundWork.h"
 #include "utilities/ExitArchive.h"
 
+#include <QAction>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <memory>
+#include <zip.h>
 
 namespace {
 // Rows of a table in a database file, read through a handle of the test's own.
@@ -50,11 +56,40 @@ QString unpacked(const QString& zip, const QString& folder) {
 QStringList leftovers(const QString& folder) {
     return QDir(folder).entryList({"*.orbtmp"}, QDir::Files | QDir::Hidden);
 }
+
+QStringList errorLogLines() {
+    return QString::fromUtf8(readAllBytes("ERROR.LOG")).split("\r\n", Qt::SkipEmptyParts);
+}
+
+// The names of the entries of a zip, in their order.
+QStringList entriesOf(const QString& zip) {
+    QStringList names;
+    int error = 0;
+    zip_t* za = zip_open(QFile::encodeName(zip).constData(), ZIP_RDONLY, &error);
+    if (!za)
+        return names;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); ++i)
+        names << QString::fromUtf8(zip_get_name(za, zip_uint64_t(i), 0));
+    zip_discard(za);
+    return names;
+}
+
+// The entry `name` of a zip, unpacked into a file of the working folder.
+QString unpackedEntry(const QString& zip, const QString& name) {
+    const QString out = "unpacked-" + name;
+    QFile::remove(out);
+    Failure failure;
+    if (!archive::UnpackEntry(zip, name, out, nullptr, &failure))
+        qWarning("%s", qPrintable(failure.description));
+    return out;
+}
 } // namespace
 
 class TestArchive : public QObject {
     Q_OBJECT
 private slots:
+    void init();
+    void cleanup();
     void zipName_data();
     void zipName();
     void nextLetter_data();
@@ -73,7 +108,23 @@ private slots:
     void packedFilesUnpackByteForByte();
     void waitingKeepsEventsRunningAndReportsProgress();
     void progressDotsStartAgainAfterFifty();
+    void leftoversOfAnInterruptedStopAreRemoved();
+    void anUnusableSlotCostsOneSlot();
+    void otherShopsKeepTheirEntriesInTheArchive();
+    void whileStoppingNoWindowTakesInputAndNothingIsAsked();
+
+private:
+    std::unique_ptr<ScriptedPrompter> m_prompter;
 };
+
+void TestArchive::init() {
+    // First, so that no message of a set-up waits for a desktop answer.
+    m_prompter = std::make_unique<ScriptedPrompter>();
+}
+
+void TestArchive::cleanup() {
+    m_prompter.reset();
+}
 
 void TestArchive::zipName_data() {
     QTest::addColumn<QString>("database");
@@ -374,6 +425,146 @@ void TestArchive::progressDotsStartAgainAfterFifty() {
     QCOMPARE(dots.text(), "Compressing Data File" + QString(50, '.'));
     dots.advance();
     QCOMPARE(dots.text(), QString("Compressing Data File"));
+}
+
+void TestArchive::leftoversOfAnInterruptedStopAreRemoved() {
+    // A stop killed while it packed leaves full-size copies; the next stop
+    // removes exactly those, never a user's file or another station's copy
+    // that is still being written.
+    ShopFolder shop;
+    QVERIFY(QDir().mkdir("ARCHIVE"));
+    const QStringList ours = {"ARCHIVE/BPDATA.MDB.0123abcd.orbtmp",
+                              "ARCHIVE/BACKUP_C.ZIP.89abcdef.orbtmp",
+                              "ARCHIVE/BACKUP_J.ZIP.00000000.orbtmp", "BPDATA.MDB.fedcba98.orbtmp"};
+    const QStringList kept = {
+        "ARCHIVE/BACKUP_C.ZIP.notes.orbtmp", "ARCHIVE/BACKUP_C.ZIP.89abcdef.orbtmp.old",
+        "ARCHIVE/BACKUP_K.ZIP.01234567.orbtmp", "ARCHIVE/MYDATA.MDB.01234567.orbtmp"};
+    for (const QString& name : ours + kept)
+        QVERIFY(plantFile(name));
+    QVERIFY(plantFile("ARCHIVE/BACKUP_D.ZIP.76543210.orbtmp", 600)); // still being written
+    QVERIFY(QDir().mkdir("ARCHIVE/BACKUP_E.ZIP.11111111.orbtmp"));
+    QVERIFY(QFile::link("BPDATA.MDB.fedcba98.orbtmp.txt", "ARCHIVE/BACKUP_F.ZIP.22222222.orbtmp"));
+
+    ArchiveOnExit();
+    QVERIFY(QFileInfo("ARCHIVE/BACKUP_A.ZIP").isFile());
+    for (const QString& name : ours)
+        QVERIFY2(!QFileInfo::exists(name), qPrintable(name));
+    for (const QString& name : kept + QStringList{"ARCHIVE/BACKUP_D.ZIP.76543210.orbtmp",
+                                                  "ARCHIVE/BACKUP_E.ZIP.11111111.orbtmp"})
+        QVERIFY2(QFileInfo::exists(name), qPrintable(name));
+    QVERIFY(QFileInfo("ARCHIVE/BACKUP_F.ZIP.22222222.orbtmp").isSymLink());
+    QVERIFY(!QFileInfo::exists("ERROR.LOG"));
+}
+
+void TestArchive::anUnusableSlotCostsOneSlot() {
+    // Two slots that cannot be written (a folder of that name, a file marked
+    // read-only): each stop that meets one logs it by name and the next stop
+    // goes on with the following letter; LETTER only ever names an archive
+    // that was written.
+    ShopFolder shop;
+    FixedClock clock(QDateTime(QDate(2024, 5, 6), QTime(9, 15)));
+    QVERIFY(writeAllBytes("ORBPRO.INI", "[CONFIG]\r\nLETTER=A\r\n"));
+    QVERIFY(QDir().mkpath("ARCHIVE/BACKUP_B.ZIP"));
+    QVERIFY(writeAllBytes("ARCHIVE/BACKUP_C.ZIP", "kept by the user"));
+    QVERIFY(QFile::setPermissions("ARCHIVE/BACKUP_C.ZIP", QFile::ReadOwner | QFile::ReadUser));
+    const QStringList expectedLetter = {"A", "A", "D", "E"};
+    const QStringList expectedLog = {"ARCHIVE/BACKUP_B.ZIP: ", "ARCHIVE/BACKUP_C.ZIP: "};
+    for (int stop = 0; stop < expectedLetter.size(); ++stop) {
+        ArchiveOnExit();
+        QCOMPARE(ReadSetting("ORBPRO.INI", "CONFIG", "LETTER"), expectedLetter[stop]);
+        const QStringList lines = errorLogLines();
+        QCOMPARE(lines.size(), std::min(stop + 1, 2));
+        const QString line = lines.last();
+        QVERIFY2(line.contains(expectedLog[std::min(stop, 1)]), qPrintable(line));
+        QVERIFY(line.contains(", ARCHIVE_DATA, "));
+    }
+    QVERIFY(QFileInfo("ARCHIVE/BACKUP_D.ZIP").isFile());
+    QVERIFY(QFileInfo("ARCHIVE/BACKUP_E.ZIP").isFile());
+    QVERIFY(QFileInfo("ARCHIVE/BACKUP_B.ZIP").isDir());
+    QCOMPARE(readAllBytes("ARCHIVE/BACKUP_C.ZIP"), QByteArray("kept by the user"));
+    QVERIFY(errorLogLines().last().contains(", 70, ARCHIVE/BACKUP_C.ZIP: Permission denied: "));
+    QVERIFY(leftovers("ARCHIVE").isEmpty());
+}
+
+void TestArchive::otherShopsKeepTheirEntriesInTheArchive() {
+    // Shops 02 and 03 take turns through the same slot C.
+    ShopFolder shop;
+    auto stopWith = [](const QString& database, int newBowler) {
+        AppState.databasePath = database;
+        QVERIFY(OpenOrCreateDatabase(database));
+        QVERIFY(SetDataConnections("LOAD", database));
+        if (newBowler > 0)
+            QVERIFY(ShopFolder::addBowler(newBowler, "SMITH"));
+        QVERIFY(writeAllBytes("ORBPRO.INI", "[CONFIG]\r\nLETTER=B\r\n"));
+        ArchiveOnExit();
+        QVERIFY(!QFileInfo::exists("ERROR.LOG"));
+        QCOMPARE(ReadSetting("ORBPRO.INI", "CONFIG", "LETTER"), QString("C"));
+    };
+    const QString zip = "ARCHIVE/BACKUP_C.ZIP";
+    stopWith("BPDATA02.MDB", 1);
+    QCOMPARE(entriesOf(zip), QStringList{"BPDATA02.MDB"});
+    stopWith("BPDATA03.MDB", 0);
+    QCOMPARE(entriesOf(zip), (QStringList{"BPDATA02.MDB", "BPDATA03.MDB"}));
+    QCOMPARE(rowsIn(unpackedEntry(zip, "BPDATA02.MDB"), "BPBOWLER"), 1);
+    // Shop 02 again: its own entry is the new one, shop 03's stays.
+    stopWith("BPDATA02.MDB", 2);
+    QCOMPARE(entriesOf(zip), (QStringList{"BPDATA03.MDB", "BPDATA02.MDB"}));
+    QCOMPARE(rowsIn(unpackedEntry(zip, "BPDATA02.MDB"), "BPBOWLER"), 2);
+    QCOMPARE(rowsIn(unpackedEntry(zip, "BPDATA03.MDB"), "BPBOWLER"), 0);
+    Failure failure;
+    QVERIFY2(archive::VerifyZip(zip, "BPDATA03.MDB", QFileInfo("BPDATA03.MDB").size(), &failure),
+             qPrintable(failure.description));
+    QVERIFY(leftovers("ARCHIVE").isEmpty());
+    AppState.databasePath = "BPDATA.MDB";
+}
+
+void TestArchive::whileStoppingNoWindowTakesInputAndNothingIsAsked() {
+    // What a user does to any window while the exit archive runs is dropped,
+    // and a message that would wait for an answer is not shown.
+    ShopFolder shop;
+    ScriptedPrompter prompter;
+    QWidget window;
+    auto* field = new QLineEdit(&window);
+    auto* save = new QAction(&window);
+    save->setShortcut(QKeySequence("Ctrl+S"));
+    window.addAction(save);
+    int saves = 0;
+    QObject::connect(save, &QAction::triggered, [&] { ++saves; });
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    field->setFocus();
+
+    frmDAT& dat = frmDAT::instance();
+    bool ended = false;
+    bool answered = true;
+    bool closed = true;
+    dat.exitArchive = [&] {
+        QTest::keyClicks(field, "SMITH");
+        QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+        QTest::mouseClick(field, Qt::LeftButton);
+        closed = window.close();
+        showMessage("The bowler could not be saved.", "Error", PromptIcon::Critical);
+        answered = askYesNo("Save the changes?", "Bowler");
+        ArchiveOnExit();
+    };
+    dat.endProcess = [&] { ended = true; };
+    RequestShutdown();
+    QTRY_VERIFY(ended);
+    dat.exitArchive = nullptr;
+    dat.endProcess = nullptr;
+    QCOMPARE(field->text(), QString());
+    QCOMPARE(saves, 0);
+    QVERIFY(!closed);
+    QVERIFY(window.isVisible());
+    QVERIFY(!answered);
+    QVERIFY(prompter.shown.isEmpty());
+    QVERIFY(QFileInfo("ARCHIVE/BACKUP_A.ZIP").isFile());
+    // Once the stop is over (only ever in a test) everything answers again.
+    QTest::keyClicks(field, "JONES");
+    QCOMPARE(field->text(), QString("JONES"));
+    QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(saves, 1);
 }
 
 QTEST_MAIN(TestArchive)

@@ -3,7 +3,10 @@
 #include "core/Screens.h"
 #include "core/Settings.h"
 #include "core/Shutdown.h"
+#include "core/StatusLine.h"
 #include "data/Database.h"
+#include "data/InUseMark.h"
+#include "data/Schema.h"
 #include "data/frmDAT.h"
 #include "support/TestSupport.h"
 #include "utilities/Archive.h"
@@ -14,12 +17,15 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
+#include <csignal>
 #include <memory>
+#include <sys/stat.h>
 #include <zip.h>
 
 namespace {
@@ -70,6 +76,26 @@ QByteArray withoutCounters(QByteArray file) {
 int bowlers() {
     return ShopFolder::count("SELECT COUNT(*) FROM BPBOWLER");
 }
+
+// The shop's database with a few statements run on a copy of it.
+QByteArray alteredDatabase(const QString& folder, const QByteArray& current,
+                           const QStringList& statements) {
+    const QString file = folder + "/altered.MDB";
+    if (!writeAllBytes(file, current))
+        return {};
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "altered");
+        db.setDatabaseName(file);
+        db.open();
+        for (const QString& sql : statements)
+            if (!QSqlQuery(db).exec(sql))
+                qWarning("%s failed", qPrintable(sql));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("altered");
+    return readAllBytes(file);
+}
+
 } // namespace
 
 class TestBackup : public QObject {
@@ -91,6 +117,13 @@ private slots:
     void chosenFolderIsStoredAtOnce();
     void otherCommandsWaitForTheWork();
     void helpKeyOnCancel();
+    void leftoversOfAnInterruptedRunAreRemoved_data();
+    void leftoversOfAnInterruptedRunAreRemoved();
+    void restoreIsRefusedWhileAnotherCopyHasTheDatabaseOpen();
+    void restoreGoesIntoTheFileALinkPointsTo();
+    void backupToAReadOnlyTargetIsPermissionDenied_data();
+    void backupToAReadOnlyTargetIsPermissionDenied();
+    void missingHelpFileIsReportedOncePerRun();
 
 private:
     std::unique_ptr<frmBACKUP> open(const QString& mode);
@@ -104,9 +137,10 @@ private:
 };
 
 void TestBackup::init() {
+    // First, so that no message of the set-up waits for a desktop answer.
+    m_prompter = std::make_unique<ScriptedPrompter>();
     m_shop = std::make_unique<ShopFolder>();
     QVERIFY(m_shop->ready());
-    m_prompter = std::make_unique<ScriptedPrompter>();
     m_opened.clear();
     setFolderOpener([this](const QString& folder) { m_opened << folder; });
     m_medium.clear();
@@ -120,8 +154,8 @@ void TestBackup::cleanup() {
     setFolderOpener(nullptr);
     setFolderPicker(nullptr);
     archive::setRemovableMediumLocator(nullptr);
-    m_prompter.reset();
     m_shop.reset();
+    m_prompter.reset();
 }
 
 std::unique_ptr<frmBACKUP> TestBackup::open(const QString& mode) {
@@ -266,6 +300,16 @@ void TestBackup::restoreThatCannotBeUsedLeavesTheDatabase_data() {
                                            << "not a database";
     QTest::newRow("damaged database") << "damaged"
                                       << "damaged";
+    QTest::newRow("BPSHOP is a view") << "view"
+                                      << "it holds the view BPSHOP, which this program does "
+                                         "not make";
+    QTest::newRow("a trigger deletes cards") << "trigger"
+                                             << "it holds the trigger CLEANUP, which this program "
+                                                "does not make";
+    QTest::newRow("BPDATA.ZIP is a folder") << "folder"
+                                            << "BPDATA.ZIP is a folder, not a zip file.";
+    QTest::newRow("BPDATA.ZIP is a pipe") << "pipe"
+                                          << "BPDATA.ZIP is a pipe, not a zip file.";
 }
 
 void TestBackup::restoreThatCannotBeUsedLeavesTheDatabase() {
@@ -287,6 +331,23 @@ void TestBackup::restoreThatCannotBeUsedLeavesTheDatabase() {
         for (qsizetype page = 4096; page < damaged.size(); page += 4096)
             damaged[page] = char(0x07);
         QVERIFY(makeZip(zip, {{"BPDATA.MDB", damaged}}));
+    } else if (zipKind == "view") {
+        QStringList columns;
+        for (const ColumnDescriptor& c : tableDescriptor("BPSHOP")->columns)
+            columns << "'' AS " + c.name;
+        QVERIFY(makeZip(zip, {{"BPDATA.MDB", alteredDatabase(source.path(), current,
+                                                             {"DROP TABLE BPSHOP",
+                                                              "CREATE VIEW BPSHOP AS SELECT " +
+                                                                  columns.join(", ")})}}));
+    } else if (zipKind == "trigger") {
+        QVERIFY(makeZip(
+            zip, {{"BPDATA.MDB", alteredDatabase(source.path(), current,
+                                                 {"CREATE TRIGGER CLEANUP AFTER INSERT ON BPBOWLER "
+                                                  "BEGIN DELETE FROM BPHAND; END"})}}));
+    } else if (zipKind == "folder") {
+        QVERIFY(QDir(source.path()).mkdir("BPDATA.ZIP"));
+    } else if (zipKind == "pipe") {
+        QCOMPARE(::mkfifo(QFile::encodeName(zip).constData(), 0600), 0);
     } else if (zipKind == "ORBPRO.INI") {
         QVERIFY(makeZip(zip, {{"ORBPRO.INI", "[CONFIG]\r\nDATAPATH=elsewhere/\r\n"}}));
     } else if (zipKind != "missing") {
@@ -302,6 +363,10 @@ void TestBackup::restoreThatCannotBeUsedLeavesTheDatabase() {
     QCOMPARE(m_prompter->titles().last(), QString("Restore Database"));
     const QString told = m_prompter->texts().last();
     QVERIFY2(told.contains(reason), qPrintable(told));
+    // The user's zip is named, never the program's working copy of it.
+    QVERIFY2(!told.contains(".orbtmp"), qPrintable(told));
+    if (zipKind == "corrupt")
+        QVERIFY2(told.contains(zip + " is not a readable zip file"), qPrintable(told));
     QVERIFY(w->isVisible());
     QVERIFY(w->cmdBACKUPFOLDER->isEnabled());
     QCOMPARE(readAllBytes("BPDATA.MDB"), current);
@@ -482,6 +547,167 @@ void TestBackup::helpKeyOnCancel() {
     QCOMPARE(help->findChild<QLabel*>("lblTYPE")->text(), QString("S"));
     QCOMPARE(help->findChild<QLabel*>("lblHELPPROG")->text(), QString("BPBACKUP"));
     Screens::reset();
+}
+
+void TestBackup::leftoversOfAnInterruptedRunAreRemoved_data() {
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("backup") << "B";
+    QTest::newRow("restore") << "R";
+}
+
+void TestBackup::leftoversOfAnInterruptedRunAreRemoved() {
+    // Full-size copies a killed run left would fill a small disk for good.
+    QFETCH(QString, mode);
+    QTemporaryDir target;
+    const QStringList planted = {"BPDATA.MDB.0123abcd.orbtmp", "BPDATA.ZIP.89abcdef.orbtmp"};
+    const QStringList users = {"BPDATA.MDB.0123abcd.orbtmp.txt", "BPDATA.ZIP.0123456.orbtmp",
+                               "BPDATA.ZIP.backup.orbtmp", "OTHER.ZIP.01234567.orbtmp"};
+    for (const QString& name : planted + users)
+        QVERIFY(plantFile(name));
+    QVERIFY(plantFile(target.filePath("BPDATA.ZIP.fedcba98.orbtmp")));
+    QVERIFY(plantFile(target.filePath("BPDATA.ZIP.fedcba98.orbtmp.keep")));
+    if (mode == "R") {
+        Failure failure;
+        QVERIFY(archive::PackDatabase("BPDATA.MDB", "BPDATA.MDB", target.filePath("BPDATA.ZIP"),
+                                      nullptr, &failure));
+        m_prompter->answers << PromptAnswer::Yes;
+    }
+    auto w = open(mode);
+    w->txtBACKUPPATH->setText(target.path());
+    click(w->cmdBACKUPFOLDER);
+    QVERIFY2(!w->isVisible(), qPrintable(m_prompter->texts().join('\n')));
+    QCOMPARE(filesMatching(".", "*orbtmp*"), users);
+    const QStringList inTarget = {"BPDATA.ZIP.fedcba98.orbtmp.keep"};
+    QCOMPARE(filesMatching(target.path(), "*orbtmp*"),
+             mode == "B" ? inTarget : QStringList{"BPDATA.ZIP.fedcba98.orbtmp"} + inTarget);
+}
+
+void TestBackup::restoreIsRefusedWhileAnotherCopyHasTheDatabaseOpen() {
+    // The other copy is the real program on the same shop folder, idle on its
+    // main window: it holds no lock, but it has the database open.
+    QTemporaryDir source;
+    Failure failure;
+    QVERIFY(archive::PackDatabase("BPDATA.MDB", "BPDATA.MDB", source.filePath("BPDATA.ZIP"),
+                                  nullptr, &failure));
+    QVERIFY(ShopFolder::addBowler(3, "BROWN"));
+    QProcess other;
+    other.setProgram(qEnvironmentVariable("ORBPRO_BINARY"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("ORBPRO_PROMPT_LOG", QDir::current().filePath("other-prompts.log"));
+    env.insert("ORBPRO_PROMPT_ANSWER_MS", "100");
+    other.setProcessEnvironment(env);
+    other.setWorkingDirectory(QDir::currentPath());
+    other.start();
+    QVERIFY(other.waitForStarted());
+    auto otherHasItOpen = [] {
+        return DatabaseAlone(QFileInfo("BPDATA.MDB").absoluteFilePath()).othersHaveItOpen();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(otherHasItOpen(), 20000);
+
+    auto w = open("R");
+    w->txtBACKUPPATH->setText(source.path());
+    m_prompter->answers << PromptAnswer::Yes;
+    click(w->cmdBACKUPFOLDER);
+    QCOMPARE(m_prompter->titles(), (QStringList{"Warning", "Restore Database"}));
+    const QString told = m_prompter->texts().last();
+    QVERIFY2(told.contains("is open in another copy of ORB Pro Shop.  Close ORB Pro Shop on the "
+                           "other stations and try again."),
+             qPrintable(told));
+    QVERIFY(w->isVisible());
+    QCOMPARE(bowlers(), 3);
+    QVERIFY(filesMatching(".", "*before-restore*").isEmpty());
+
+    // Once the other copy has ended, the same restore goes through.
+    ::kill(static_cast<pid_t>(other.processId()), SIGTERM);
+    QVERIFY(other.waitForFinished(30000));
+    QVERIFY(!otherHasItOpen());
+    m_prompter->shown.clear();
+    m_prompter->answers << PromptAnswer::Yes;
+    click(w->cmdBACKUPFOLDER);
+    QCOMPARE(m_prompter->texts().last(), QString("Restore Complete!"));
+    QCOMPARE(bowlers(), 2);
+}
+
+void TestBackup::restoreGoesIntoTheFileALinkPointsTo() {
+    // Other stations use the linked file; the link stays a link.
+    SetDataConnections("UNLOAD", QString());
+    QVERIFY(QDir().mkdir("shared"));
+    QVERIFY(QFile::rename("BPDATA.MDB", "shared/BPDATA.MDB"));
+    QVERIFY(QFile::link("shared/BPDATA.MDB", "BPDATA.MDB"));
+    QVERIFY(SetDataConnections("LOAD", AppState.databasePath));
+    QTemporaryDir source;
+    Failure failure;
+    QVERIFY(archive::PackDatabase("BPDATA.MDB", "BPDATA.MDB", source.filePath("BPDATA.ZIP"),
+                                  nullptr, &failure));
+    QVERIFY(ShopFolder::addBowler(3, "BROWN"));
+    const QByteArray beforeRestore = readAllBytes("shared/BPDATA.MDB");
+
+    auto w = open("R");
+    w->txtBACKUPPATH->setText(source.path());
+    m_prompter->answers << PromptAnswer::Yes;
+    click(w->cmdBACKUPFOLDER);
+    QCOMPARE(m_prompter->texts().last(), QString("Restore Complete!"));
+    QVERIFY(QFileInfo("BPDATA.MDB").isSymLink());
+    QCOMPARE(bowlers(), 2);
+    const QStringList kept = filesMatching("shared", "BPDATA.MDB.before-restore-*");
+    QCOMPARE(kept.size(), 1);
+    const QFileInfo safety("shared/" + kept[0]);
+    QVERIFY(!safety.isSymLink());
+    QCOMPARE(readAllBytes(safety.filePath()), beforeRestore);
+    QVERIFY(filesMatching(".", "*before-restore*").isEmpty());
+    // The status line says where the previous data went.
+    QCOMPARE(statusText(),
+             "Database restored.  The previous database was kept as " + safety.absoluteFilePath());
+    QCOMPARE(takeStatusNotice(), statusText());
+}
+
+void TestBackup::backupToAReadOnlyTargetIsPermissionDenied_data() {
+    QTest::addColumn<bool>("folder");
+    QTest::newRow("folder marked read-only") << true;
+    QTest::newRow("backup file marked read-only") << false;
+}
+
+void TestBackup::backupToAReadOnlyTargetIsPermissionDenied() {
+    // Marks are honoured whatever the user's rights, as the old backup's are.
+    QFETCH(bool, folder);
+    QTemporaryDir target;
+    const QString zip = target.filePath("BPDATA.ZIP");
+    const QString marked = folder ? target.path() : zip;
+    if (!folder)
+        QVERIFY(writeAllBytes(zip, "an older backup"));
+    const auto mode = QFile::permissions(marked);
+    QVERIFY(QFile::setPermissions(marked, QFile::ReadOwner | QFile::ExeOwner));
+    auto w = open("B");
+    w->txtBACKUPPATH->setText(target.path());
+    click(w->cmdBACKUPFOLDER);
+    QFile::setPermissions(marked, mode);
+    QCOMPARE(m_prompter->titles(), QStringList{"Message #70"});
+    QVERIFY2(m_prompter->texts()[0].startsWith("Permission denied: "),
+             qPrintable(m_prompter->texts()[0]));
+    QVERIFY2(m_prompter->texts()[0].contains("read-only"), qPrintable(m_prompter->texts()[0]));
+    QCOMPARE(QDir(target.path()).entryList(QDir::Files),
+             folder ? QStringList() : QStringList{"BPDATA.ZIP"});
+    if (!folder)
+        QCOMPARE(readAllBytes(zip), QByteArray("an older backup"));
+    QVERIFY(w->isVisible());
+}
+
+void TestBackup::missingHelpFileIsReportedOncePerRun() {
+    const QString notice = "The help file BPHELP.MDB could not be opened, so help is not "
+                           "available.  The bowler data is not affected.";
+    SetDataConnections("UNLOAD", QString());
+    QVERIFY(QFile::remove("BPHELP.MDB"));
+    ForgetHelpFileNotice();
+    QVERIFY(SetDataConnections("LOAD", AppState.databasePath));
+    QCOMPARE(m_prompter->texts(), QStringList{notice});
+    // A backup loads the data again; the notice is not repeated.
+    QTemporaryDir target;
+    auto w = open("B");
+    w->txtBACKUPPATH->setText(target.path());
+    click(w->cmdBACKUPFOLDER);
+    QCOMPARE(m_prompter->titles(), (QStringList{"Msg", "Database Backup Complete"}));
+    QVERIFY(frmDAT::instance().Data1.isOpen());
 }
 
 QTEST_MAIN(TestBackup)

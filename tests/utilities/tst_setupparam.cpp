@@ -70,11 +70,14 @@ private:
     // The dialog as the main window's command shows it.
     frmSETUPPARAM& show();
 
+    std::unique_ptr<ScriptedPrompter> m_prompter;
     std::unique_ptr<frmSETUPPARAM> m_dialog;
     int m_reconnects = 0;
 };
 
 void TestSetupParam::init() {
+    // First, so that no message of a set-up waits for a desktop answer.
+    m_prompter = std::make_unique<ScriptedPrompter>();
     m_dialog = std::make_unique<frmSETUPPARAM>();
     m_reconnects = 0;
     m_dialog->reconnected = [this] { ++m_reconnects; };
@@ -83,6 +86,7 @@ void TestSetupParam::init() {
 void TestSetupParam::cleanup() {
     m_dialog.reset();
     setFolderPicker(nullptr);
+    m_prompter.reset();
 }
 
 frmSETUPPARAM& TestSetupParam::show() {
@@ -276,6 +280,8 @@ void TestSetupParam::anotherWindowClosesTheDialogUnlessTheChooserIsOpen() {
 void TestSetupParam::itsOwnMessagesDoNotCloseTheDialog() {
     SetupFolder setup;
     QVERIFY(SetupFolder::use("BPDATA.MDB"));
+    // This one is about the desktop's own message box.
+    m_prompter.reset();
     frmSETUPPARAM& d = show();
     bool boxWasActive = false;
     bool dialogStayed = false;
