@@ -1,9 +1,14 @@
+#include "app/CommandLine.h"
+#include "app/ShopFolderChoice.h"
 #include "app/Startup.h"
+#include "core/Prompter.h"
 #include "core/Shutdown.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <csignal>
+#include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -36,10 +41,24 @@ void routeTerminationSignals(QApplication& app) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // --version, --help and mistakes are answered before any display is needed.
+    const CommandLine command = parseCommandLine(argumentsOf(argc, argv));
+    if (command.action != CommandLine::Action::Run)
+        return answerCommandLine(command);
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("orbpro"));
     app.setQuitOnLastWindowClosed(false);
+    const ShopFolderChoice shop = enterShopFolder(command.shopFolder);
+    if (!shop.error.isEmpty()) {
+        std::fprintf(stderr, "orbpro: %s\n", qPrintable(shop.error));
+        showMessage(shop.error, QStringLiteral("Error"), PromptIcon::Critical);
+        return 1;
+    }
     routeTerminationSignals(app);
     StartProgram();
+    if (shop.isNew)
+        QTimer::singleShot(0, &app, [folder = shop.folder] {
+            showMessage(shopFolderNotice(folder), QStringLiteral("Msg"));
+        });
     return app.exec();
 }

@@ -30,19 +30,38 @@ QStringList tablesOf(const QString& path) {
 }
 
 // With a prompt log, every message box is written to it and closed after a
-// moment, as a user pressing Esc would.
-void startProgram(QProcess& p, const QString& folder, const QString& promptLog = {}) {
-    p.setProgram(qEnvironmentVariable("ORBPRO_BINARY"));
-    p.setWorkingDirectory(folder);
+// moment, as a user pressing Esc would. HOME is a folder of the test's own
+// (never the user's), ORBPRO_HOME is unset unless given.
+QProcessEnvironment programEnvironment(const QString& home, const QString& promptLog = {}) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("HOME", home);
+    env.remove("ORBPRO_HOME");
     if (!promptLog.isEmpty()) {
         env.insert("ORBPRO_PROMPT_LOG", promptLog);
         env.insert("ORBPRO_PROMPT_ANSWER_MS", "200");
     }
+    return env;
+}
+
+void startIn(QProcess& p, const QString& folder, const QStringList& arguments,
+             const QProcessEnvironment& env) {
+    p.setProgram(qEnvironmentVariable("ORBPRO_BINARY"));
+    p.setArguments(arguments);
+    p.setWorkingDirectory(folder);
     p.setProcessEnvironment(env);
     p.start();
     QVERIFY(p.waitForStarted());
+}
+
+// The temporary folder is the shop folder, named on the command line.
+void startProgram(QProcess& p, const QString& folder, const QString& promptLog = {}) {
+    startIn(p, folder, {"--shop", folder},
+            programEnvironment(QDir(folder).filePath("home"), promptLog));
+}
+
+QStringList linesOf(const QString& file) {
+    return QString::fromUtf8(readAllBytes(file)).split('\n', Qt::SkipEmptyParts);
 }
 
 void terminateAndWait(QProcess& p) {
@@ -62,6 +81,12 @@ private slots:
     void unusableDataLocationIsReportedOnce_data();
     void unusableDataLocationIsReportedOnce();
     void everyStopWritesTheNextExitArchive();
+    void commandLineAnswersWithoutAWindow_data();
+    void commandLineAnswersWithoutAWindow();
+    void startedOutsideAShopUsesTheDefaultFolder_data();
+    void startedOutsideAShopUsesTheDefaultFolder();
+    void startedInAShopFolderStaysThere();
+    void missingShopFolderIsRefused();
 };
 
 void TestProgram::newShopFolder() {
@@ -151,6 +176,107 @@ void TestProgram::everyStopWritesTheNextExitArchive() {
         QVERIFY(QDir().rename(folder.file("ARCHIVE"), folder.file("ARCHIVE-" + letter)));
     }
     QVERIFY(!QFileInfo::exists(folder.file("ERROR.LOG")));
+}
+
+void TestProgram::commandLineAnswersWithoutAWindow_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+    QTest::newRow("--version") << QStringList{"--version"} << 0 << "orbpro " ORBPRO_VERSION "\n"
+                               << "";
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << "Usage: orbpro [options]"
+                            << "";
+    QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << ""
+                                    << "orbpro: Unknown option 'bogus'.\n\nUsage: orbpro [options]";
+    QTest::newRow("stray argument") << QStringList{"shop"} << 2 << ""
+                                    << "orbpro: Unexpected argument 'shop'.";
+}
+
+void TestProgram::commandLineAnswersWithoutAWindow() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, code);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    TempWorkingFolder folder;
+    // A platform that does not exist: opening any window would abort.
+    QProcessEnvironment env = programEnvironment(folder.file("home"));
+    env.insert("QT_QPA_PLATFORM", "no-such-platform");
+    QProcess p;
+    startIn(p, folder.path(), arguments, env);
+    QVERIFY(p.waitForFinished(10000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), code);
+    const QString stdOut = QString::fromLocal8Bit(p.readAllStandardOutput());
+    const QString stdErr = QString::fromLocal8Bit(p.readAllStandardError());
+    QVERIFY2(out.isEmpty() ? stdOut.isEmpty() : stdOut.startsWith(out), qPrintable(stdOut));
+    QVERIFY2(err.isEmpty() ? stdErr.isEmpty() : stdErr.startsWith(err), qPrintable(stdErr));
+    // Nothing was made anywhere.
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
+void TestProgram::startedOutsideAShopUsesTheDefaultFolder_data() {
+    QTest::addColumn<bool>("orbproHome");
+    QTest::newRow("~/ORBPro") << false;
+    QTest::newRow("$ORBPRO_HOME") << true;
+}
+
+void TestProgram::startedOutsideAShopUsesTheDefaultFolder() {
+    // As from a desktop menu: started in the (empty) home folder. The build's
+    // help file beside the program is found without a copy in the shop.
+    QFETCH(bool, orbproHome);
+    TempWorkingFolder folder;
+    QVERIFY(QDir().mkpath(folder.file("home")));
+    const QString shop = folder.file(orbproHome ? "shops/main" : "home/ORBPro");
+    const QString log = folder.file("prompts.log");
+    QProcessEnvironment env = programEnvironment(folder.file("home"), log);
+    if (orbproHome)
+        env.insert("ORBPRO_HOME", shop);
+    const QString notice =
+        "Msg|ORB Pro Shop keeps this pro shop's files in the folder " + shop + ".";
+    for (int start = 1; start <= 2; ++start) {
+        QProcess p;
+        startIn(p, folder.file("home"), {}, env);
+        QTRY_COMPARE_WITH_TIMEOUT(tablesOf(shop + "/BPDATA.MDB").size(), 5, 10000);
+        if (start == 1)
+            QTRY_VERIFY_WITH_TIMEOUT(linesOf(log).contains(notice), 10000);
+        QTest::qWait(500);
+        terminateAndWait(p);
+    }
+    // Told once, on the first start; nothing else was shown (help was found).
+    QCOMPARE(linesOf(log), QStringList{notice});
+    QVERIFY(QFileInfo(shop + "/ARCHIVE/BACKUP_B.ZIP").isFile());
+    QVERIFY(!QFileInfo::exists(shop + "/BPHELP.MDB"));
+    QCOMPARE(QDir(folder.file("home")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             orbproHome ? QStringList{} : QStringList{"ORBPro"});
+}
+
+void TestProgram::startedInAShopFolderStaysThere() {
+    // A shop folder on a shared drive, started from that folder: no notice.
+    TempWorkingFolder folder;
+    QVERIFY(writeAllBytes(folder.file("ORBPRO.INI"), "[CONFIG]\r\nSCREENRES=800x600\r\n"));
+    const QString log = folder.file("prompts.log");
+    QProcess p;
+    startIn(p, folder.path(), {}, programEnvironment(folder.file("home"), log));
+    QTRY_COMPARE_WITH_TIMEOUT(tablesOf(folder.file("BPDATA.MDB")).size(), 5, 10000);
+    QTest::qWait(500);
+    terminateAndWait(p);
+    QCOMPARE(linesOf(log), QStringList());
+    QVERIFY(!QFileInfo::exists(folder.file("home/ORBPro")));
+}
+
+void TestProgram::missingShopFolderIsRefused() {
+    TempWorkingFolder folder;
+    const QString log = folder.file("prompts.log");
+    QProcess p;
+    startIn(p, folder.path(), {"--shop", "gone"}, programEnvironment(folder.file("home"), log));
+    QVERIFY(p.waitForFinished(10000));
+    QCOMPARE(p.exitCode(), 1);
+    const QString error = "The shop folder " + folder.file("gone") + " does not exist.";
+    QCOMPARE(QString::fromLocal8Bit(p.readAllStandardError()), "orbpro: " + error + "\n");
+    QCOMPARE(linesOf(log), QStringList{"Error|" + error});
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList{"prompts.log"});
 }
 
 QTEST_MAIN(TestProgram)
