@@ -13,7 +13,10 @@ set(ORBPRO_MAINTAINER "ORB Pro Shop maintainers <orbpro@orbpro.example>" CACHE S
 # made by the test run (build/screenshots) and published there.
 set(ORBPRO_SCREENSHOT_URL "https://orbpro.example/screenshots" CACHE STRING
     "Web folder of the screenshots named in the AppStream metainfo")
+# The running program names its desktop entry, so a desktop shows its icon.
+target_compile_definitions(orbpro PRIVATE ORBPRO_APP_ID="${ORBPRO_APP_ID}")
 string(TIMESTAMP ORBPRO_RELEASE_DATE "%Y-%m-%d" UTC)
+string(TIMESTAMP ORBPRO_COPYRIGHT_YEAR "%Y" UTC)
 string(TIMESTAMP ORBPRO_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
 
 set(ORB_STAGE ${CMAKE_BINARY_DIR}/package)
@@ -74,12 +77,11 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT ${ORBPRO_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "database of a bowling-ball pro shop")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-"database of a bowling-ball pro shop
- ORB Pro Shop keeps the bowlers of a pro shop with their drilling cards (hand
- measurements and hole layout) and the balls drilled for them. Measurements are
- typed as inch fractions or in thousandths and converted either way. It prints
- drilling cards, ball and bowler reports, listings, mailing labels and blank
- forms, and keeps backups and a rotating archive of the shop's database.")
+"ORB Pro Shop keeps the bowlers of a pro shop with their drilling cards (hand
+measurements and hole layout) and the balls drilled for them. Measurements are
+typed as inch fractions or in thousandths and converted either way. It prints
+drilling cards, ball and bowler reports, listings, mailing labels and blank
+forms, and keeps backups and a rotating archive of the shop's database.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -43,9 +43,11 @@ for d in libqt6sql6-sqlite fonts-dejavu-core fonts-liberation libqt6widgets6 lib
 done
 
 # Lintian: no errors; warnings are listed.
-lintian_out="$(lintian --fail-on error --suppress-tags running-with-root-privileges "$deb" 2>&1)" \
-    || { echo "$lintian_out"; fail "lintian reports errors"; }
-[ -z "$lintian_out" ] || echo "$lintian_out"
+lintian_code=0
+lintian_out="$(lintian --fail-on error "$deb" 2>&1)" || lintian_code=$?
+lintian_out="$(grep -v '^running with root privileges' <<<"$lintian_out" || true)"
+[ "$lintian_code" -eq 0 ] || { echo "$lintian_out"; fail "lintian reports errors"; }
+[ -z "$lintian_out" ] || echo "lintian: $lintian_out"
 
 # An install into a scratch root, without touching the machine's own.
 root="$(mktemp -d)"
@@ -53,12 +55,14 @@ home="$(mktemp -d)"
 pid=""
 cleanup() {
     [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-    rm -rf "$root" "$home" "$home.log"
+    rm -rf "$root" "$home" "$home.log" "$home.err"
 }
 trap cleanup EXIT
 mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
 touch "$root/var/lib/dpkg/status"
-dpkg --root="$root" --force-depends --force-not-root --log=/dev/null -i "$deb" >/dev/null
+# The scratch root has none of the dependencies: the machine's own serve.
+dpkg --root="$root" --force-depends --force-not-root --log=/dev/null -i "$deb" >dpkg.log 2>&1 ||
+    { cat dpkg.log; fail "dpkg -i into a scratch root"; }
 desktop-file-validate "$root/usr/share/applications/$app_id.desktop" ||
     fail "desktop-file-validate"
 appstreamcli validate --no-net "$root/usr/share/metainfo/$app_id.metainfo.xml" >/dev/null ||
@@ -75,11 +79,20 @@ bin="$root/usr/bin/orbpro"
 
 # First start from an empty home folder, as from the desktop menu: the program
 # makes ~/ORBPro with a fresh database, says so once, and finds its help file
-# in the installed data folder (no help message, no copy in the shop).
+# in the installed data folder (no help message, no copy in the shop). Run as
+# root, the program is started as an ordinary user, as a desktop would.
+as_user=()
+if [ "$(id -u)" -eq 0 ]; then
+    chmod 755 "$root"
+    chown nobody "$home"
+    as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+fi
 start_once() {
     : >"$home.log"
+    chmod 666 "$home.log"
     (cd "$home" && exec env -u ORBPRO_HOME HOME="$home" QT_QPA_PLATFORM=offscreen \
-        ORBPRO_PROMPT_LOG="$home.log" ORBPRO_PROMPT_ANSWER_MS=200 "$bin") &
+        ORBPRO_PROMPT_LOG="$home.log" ORBPRO_PROMPT_ANSWER_MS=200 "${as_user[@]}" "$bin" \
+        2>"$home.err") &
     pid=$!
     # Each start here shows one message, after the database is ready.
     for _ in $(seq 150); do
@@ -91,7 +104,7 @@ start_once() {
     local code=0
     wait "$pid" || code=$?
     pid=""
-    [ "$code" -eq 0 ] || fail "the installed program ended with $code"
+    [ "$code" -eq 0 ] || { cat "$home.err"; fail "the installed program ended with $code"; }
 }
 start_once
 head -c 16 "$home/ORBPro/BPDATA.MDB" | grep -q "SQLite format 3" || fail "no database in ~/ORBPro"
@@ -108,7 +121,8 @@ if [ ! -e /usr/share/orbpro/BPHELP.MDB ]; then
     mv "$root/BPHELP.MDB" "$root/usr/share/orbpro/BPHELP.MDB"
 fi
 
-dpkg --root="$root" --force-not-root --log=/dev/null -r orbpro >/dev/null
+dpkg --root="$root" --force-not-root --log=/dev/null -r orbpro >dpkg.log 2>&1 ||
+    { cat dpkg.log; fail "dpkg -r"; }
 [ ! -e "$bin" ] && [ ! -e "$root/usr/share/orbpro/BPHELP.MDB" ] || fail "dpkg -r left files behind"
 
 echo "package $deb: $(stat -c %s "$deb") bytes, installed size $(dpkg-deb -f "$deb" Installed-Size) KiB"

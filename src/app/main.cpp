@@ -5,6 +5,7 @@
 #include "core/Shutdown.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <csignal>
@@ -47,6 +48,8 @@ int main(int argc, char** argv) {
         return answerCommandLine(command);
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("orbpro"));
+    app.setDesktopFileName(QStringLiteral(ORBPRO_APP_ID));
+    app.setWindowIcon(QIcon::fromTheme(QStringLiteral("orbpro")));
     app.setQuitOnLastWindowClosed(false);
     const ShopFolderChoice shop = enterShopFolder(command.shopFolder);
     if (!shop.error.isEmpty()) {

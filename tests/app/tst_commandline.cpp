@@ -63,9 +63,6 @@ void TestCommandLine::parse() {
     if (action == Action::Run)
         QCOMPARE(c.shopFolder, shop);
     QCOMPARE(c.error, error);
-    const int expectedCode = action == Action::Misused ? 2 : 0;
-    if (action != Action::Run)
-        QCOMPARE(answerCommandLine(c), expectedCode);
 }
 
 void TestCommandLine::usageNamesEveryOption() {

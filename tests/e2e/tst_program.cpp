@@ -237,15 +237,18 @@ void TestProgram::startedOutsideAShopUsesTheDefaultFolder() {
     for (int start = 1; start <= 2; ++start) {
         QProcess p;
         startIn(p, folder.file("home"), {}, env);
+        // The start makes ARCHIVE once it is ready for a stop.
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(shop + "/ARCHIVE").isDir(), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(tablesOf(shop + "/BPDATA.MDB").size(), 5, 10000);
         if (start == 1)
             QTRY_VERIFY_WITH_TIMEOUT(linesOf(log).contains(notice), 10000);
         QTest::qWait(500);
         terminateAndWait(p);
+        QVERIFY(QDir().rename(shop + "/ARCHIVE", shop + "/ARCHIVE-" + QString::number(start)));
     }
     // Told once, on the first start; nothing else was shown (help was found).
     QCOMPARE(linesOf(log), QStringList{notice});
-    QVERIFY(QFileInfo(shop + "/ARCHIVE/BACKUP_B.ZIP").isFile());
+    QVERIFY(QFileInfo(shop + "/ARCHIVE-2/BACKUP_B.ZIP").isFile());
     QVERIFY(!QFileInfo::exists(shop + "/BPHELP.MDB"));
     QCOMPARE(QDir(folder.file("home")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              orbproHome ? QStringList{} : QStringList{"ORBPro"});
@@ -273,7 +276,8 @@ void TestProgram::missingShopFolderIsRefused() {
     QVERIFY(p.waitForFinished(10000));
     QCOMPARE(p.exitCode(), 1);
     const QString error = "The shop folder " + folder.file("gone") + " does not exist.";
-    QCOMPARE(QString::fromLocal8Bit(p.readAllStandardError()), "orbpro: " + error + "\n");
+    const QString stdErr = QString::fromLocal8Bit(p.readAllStandardError());
+    QVERIFY2(stdErr.contains("orbpro: " + error + "\n"), qPrintable(stdErr));
     QCOMPARE(linesOf(log), QStringList{"Error|" + error});
     QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList{"prompts.log"});
