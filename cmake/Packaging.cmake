@@ -17,7 +17,7 @@ set(ORBPRO_SCREENSHOT_URL "https://orbpro.example/screenshots" CACHE STRING
 target_compile_definitions(orbpro PRIVATE ORBPRO_APP_ID="${ORBPRO_APP_ID}")
 string(TIMESTAMP ORBPRO_RELEASE_DATE "%Y-%m-%d" UTC)
 string(TIMESTAMP ORBPRO_COPYRIGHT_YEAR "%Y" UTC)
-string(TIMESTAMP ORBPRO_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+string(TIMESTAMP ORBPRO_CHANGELOG_DATE "%a, %d %b %Y 00:00:00 +0000" UTC)
 
 set(ORB_STAGE ${CMAKE_BINARY_DIR}/package)
 configure_file(${CMAKE_SOURCE_DIR}/resources/orbpro.desktop.in
