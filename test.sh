@@ -5,5 +5,6 @@ cd "$(dirname "$0")"
 source scripts/setup.sh
 orb_install_packages
 orb_build
-cd build
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j 2
+(cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j 2)
+# The Debian package, built after the tests that make its screenshots.
+scripts/check_package.sh build

@@ -1,13 +1,19 @@
+#include "app/CommandLine.h"
+#include "app/ShopFolderChoice.h"
 #include "app/Startup.h"
+#include "core/Prompter.h"
 #include "core/Shutdown.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QWidget>
 #include <csignal>
+#include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -98,10 +104,26 @@ void routeTerminationSignals(QApplication& app) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // --version, --help and mistakes are answered before any display is needed.
+    const CommandLine command = parseCommandLine(argumentsOf(argc, argv));
+    if (command.action != CommandLine::Action::Run)
+        return answerCommandLine(command);
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("orbpro"));
+    app.setDesktopFileName(QStringLiteral(ORBPRO_APP_ID));
+    app.setWindowIcon(QIcon::fromTheme(QStringLiteral("orbpro")));
     app.setQuitOnLastWindowClosed(false);
+    const ShopFolderChoice shop = enterShopFolder(command.shopFolder);
+    if (!shop.error.isEmpty()) {
+        std::fprintf(stderr, "orbpro: %s\n", qPrintable(shop.error));
+        showMessage(shop.error, QStringLiteral("Error"), PromptIcon::Critical);
+        return 1;
+    }
     routeTerminationSignals(app);
     StartProgram();
+    if (shop.isNew)
+        QTimer::singleShot(0, &app, [folder = shop.folder] {
+            showMessage(shopFolderNotice(folder), QStringLiteral("Msg"));
+        });
     return app.exec();
 }

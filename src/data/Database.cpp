@@ -9,6 +9,7 @@
 #include "data/SqlDialect.h"
 #include "data/frmDAT.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -162,6 +163,23 @@ bool OpenOrCreateDatabase(const QString& path) {
     }
 }
 
+QStringList helpDatabaseCandidates() {
+    const QString name = QString::fromLatin1(kHelpDatabase);
+    const QDir programFolder(QCoreApplication::applicationDirPath());
+    return {
+        resolvePathNoCase(QDir::current().absoluteFilePath(name)),
+        QDir::cleanPath(programFolder.absoluteFilePath(QStringLiteral("../share/orbpro/") + name)),
+        QStringLiteral("/usr/share/orbpro/") + name, programFolder.absoluteFilePath(name)};
+}
+
+QString helpDatabasePath() {
+    for (const QString& candidate : helpDatabaseCandidates()) {
+        if (QFileInfo(candidate).isFile())
+            return candidate;
+    }
+    return QString::fromLatin1(kHelpDatabase);
+}
+
 namespace {
 bool g_helpNoticeShown = false;
 } // namespace
@@ -182,7 +200,7 @@ bool SetDataConnections(const QString& mode, const QString& path) {
         showMessage(path + QStringLiteral(" cannot be accessed!  Please check the drive mappings!"),
                     QStringLiteral("Error"), PromptIcon::Critical);
     };
-    const QString help = QString::fromLatin1(kHelpDatabase);
+    const QString help = helpDatabasePath();
     if (mode == QLatin1String("LOAD")) {
         for (DataConnection* c : {&dat.Data1, &dat.Data2, &dat.Data3}) {
             if (!point(*c, path, QString::fromLatin1(kShopSource))) {
@@ -208,7 +226,7 @@ bool SetDataConnections(const QString& mode, const QString& path) {
                 return true;
             showMessage(QStringLiteral("The help file %1 could not be opened, so help is not "
                                        "available.  The bowler data is not affected.")
-                            .arg(help),
+                            .arg(QString::fromLatin1(kHelpDatabase)),
                         QStringLiteral("Msg"));
         }
         return true;

@@ -8,6 +8,13 @@ inline constexpr const char* kShopSource = "SELECT * FROM BPSHOP";
 inline constexpr const char* kPickListSource =
     "SELECT * FROM BPBOWLER ORDER BY BP_PLNAME, BP_PFNAME";
 
+// Where the help database is looked for, in this order: the shop (working)
+// folder, the installed data folder of the program (../share/orbpro from its
+// binary, /usr/share/orbpro), then the program's own folder (a build tree).
+QStringList helpDatabaseCandidates();
+// The first candidate that is there; the bare file name when none is.
+QString helpDatabasePath();
+
 // Opens the main database at `path`, creating it with every table when it is
 // missing, and completes its schema. A file that exists but is not a database
 // this program can use is left exactly as it is and the user is told.

@@ -68,7 +68,7 @@ private slots:
     void fileInUseIsAskedAboutNotCalledDamaged();
     void invalidFolderGivesMessage();
     void loadAndUnload();
-    void missingHelpDoesNotStopTheData();
+    void unusableHelpDoesNotStopTheData();
     void recordSetEditing();
     void valueThatDoesNotFitIsRefused();
     void openRecordSetDoesNotBlockWriters();
@@ -342,7 +342,7 @@ void TestDatabase::loadAndUnload() {
 
     QVERIFY(SetDataConnections("UNLOAD", QString()));
     for (DataConnection* c : {&dat.Data1, &dat.Data2, &dat.Data3, &dat.SelWinData})
-        QCOMPARE(c->databaseName(), QString("BPHELP.MDB"));
+        QCOMPARE(c->databaseName(), m_folder->file("BPHELP.MDB"));
     // Released: the main file can be replaced while the program runs.
     QVERIFY(QFile::remove(m_folder->file("BPDATA.MDB")));
     dat.Data1.setRecordSource("SELECT * FROM BPHELP");
@@ -352,15 +352,18 @@ void TestDatabase::loadAndUnload() {
     QVERIFY(dat.SelWinData.value("BP_PLNAME").isNull());
 }
 
-void TestDatabase::missingHelpDoesNotStopTheData() {
-    QVERIFY(QFile::remove(m_folder->file("BPHELP.MDB")));
+void TestDatabase::unusableHelpDoesNotStopTheData() {
+    // The shop's own help file comes before any installed one, so a damaged
+    // copy there is the one the program fails to open.
+    const QByteArray junk = "not a help database";
+    QVERIFY(writeAllBytes(m_folder->file("BPHELP.MDB"), junk));
     QVERIFY(OpenOrCreateDatabase("BPDATA.MDB"));
     m_prompter->shown.clear();
     QVERIFY(SetDataConnections("LOAD", "BPDATA.MDB"));
     QCOMPARE(m_prompter->shown.size(), 1);
     QVERIFY(m_prompter->shown[0].text.contains("BPHELP.MDB"));
     QVERIFY(frmDAT::instance().SelWinData.refresh());
-    QVERIFY(!QFile::exists(m_folder->file("BPHELP.MDB")));
+    QCOMPARE(readAllBytes(m_folder->file("BPHELP.MDB")), junk);
     // Releasing without a help file still lets go of the main file.
     QVERIFY(SetDataConnections("UNLOAD", "BPDATA.MDB"));
     for (DataConnection* c : frmDAT::instance().connections())

@@ -32,13 +32,14 @@ QStringList tablesOf(const QString& path) {
 
 // With a prompt log, every message box is written to it and, unless
 // `answered` is false, closed after a moment, as a user pressing Esc would.
-// With a key script, each SIGUSR1 types its next line.
-void startProgram(QProcess& p, const QString& folder, const QString& promptLog = {},
-                  bool answered = true, const QString& keyScript = {}) {
-    p.setProgram(qEnvironmentVariable("ORBPRO_BINARY"));
-    p.setWorkingDirectory(folder);
+// With a key script, each SIGUSR1 types its next line. HOME is a folder of
+// the test's own (never the user's), ORBPRO_HOME is unset unless given.
+QProcessEnvironment programEnvironment(const QString& home, const QString& promptLog = {},
+                                       bool answered = true, const QString& keyScript = {}) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("HOME", home);
+    env.remove("ORBPRO_HOME");
     if (!promptLog.isEmpty()) {
         env.insert("ORBPRO_PROMPT_LOG", promptLog);
         if (answered)
@@ -46,6 +47,14 @@ void startProgram(QProcess& p, const QString& folder, const QString& promptLog =
     }
     if (!keyScript.isEmpty())
         env.insert("ORBPRO_KEY_SCRIPT", keyScript);
+    return env;
+}
+
+void startIn(QProcess& p, const QString& folder, const QStringList& arguments,
+             const QProcessEnvironment& env) {
+    p.setProgram(qEnvironmentVariable("ORBPRO_BINARY"));
+    p.setArguments(arguments);
+    p.setWorkingDirectory(folder);
     p.setProcessEnvironment(env);
     p.start();
     QVERIFY(p.waitForStarted());
@@ -77,6 +86,17 @@ QStringList temporaryFiles(const QString& folder) {
     return QDir(folder).entryList({"*.orbtmp"}, QDir::Files | QDir::Hidden);
 }
 
+// The temporary folder is the shop folder, named on the command line.
+void startProgram(QProcess& p, const QString& folder, const QString& promptLog = {},
+                  bool answered = true, const QString& keyScript = {}) {
+    startIn(p, folder, {"--shop", folder},
+            programEnvironment(QDir(folder).filePath("home"), promptLog, answered, keyScript));
+}
+
+QStringList linesOf(const QString& file) {
+    return QString::fromUtf8(readAllBytes(file)).split('\n', Qt::SkipEmptyParts);
+}
+
 void terminateAndWait(QProcess& p) {
     ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
     QVERIFY(p.waitForFinished(10000));
@@ -98,6 +118,12 @@ private slots:
     void aKilledStopLeavesNothingForTheNextOne();
     void utilityTestsRunByHandNeverWaitForADesktopAnswer_data();
     void utilityTestsRunByHandNeverWaitForADesktopAnswer();
+    void commandLineAnswersWithoutAWindow_data();
+    void commandLineAnswersWithoutAWindow();
+    void startedOutsideAShopUsesTheDefaultFolder_data();
+    void startedOutsideAShopUsesTheDefaultFolder();
+    void startedInAShopFolderStaysThere();
+    void missingShopFolderIsRefused();
 };
 
 void TestProgram::newShopFolder() {
@@ -290,7 +316,112 @@ void TestProgram::utilityTestsRunByHandNeverWaitForADesktopAnswer() {
     if (!ended)
         p.kill();
     QVERIFY2(ended, qPrintable(test + " waited for an answer"));
-}
+    void TestProgram::commandLineAnswersWithoutAWindow_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("err");
+        QTest::newRow("--version") << QStringList{"--version"} << 0 << "orbpro " ORBPRO_VERSION "\n"
+                                   << "";
+        QTest::newRow("--help") << QStringList{"--help"} << 0 << "Usage: orbpro [options]"
+                                << "";
+        QTest::newRow("unknown option")
+            << QStringList{"--bogus"} << 2 << ""
+            << "orbpro: Unknown option 'bogus'.\n\nUsage: orbpro [options]";
+        QTest::newRow("stray argument") << QStringList{"shop"} << 2 << ""
+                                        << "orbpro: Unexpected argument 'shop'.";
+    }
 
-QTEST_MAIN(TestProgram)
+    void TestProgram::commandLineAnswersWithoutAWindow() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, code);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+        TempWorkingFolder folder;
+        // A platform that does not exist: opening any window would abort.
+        QProcessEnvironment env = programEnvironment(folder.file("home"));
+        env.insert("QT_QPA_PLATFORM", "no-such-platform");
+        QProcess p;
+        startIn(p, folder.path(), arguments, env);
+        QVERIFY(p.waitForFinished(10000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), code);
+        const QString stdOut = QString::fromLocal8Bit(p.readAllStandardOutput());
+        const QString stdErr = QString::fromLocal8Bit(p.readAllStandardError());
+        QVERIFY2(out.isEmpty() ? stdOut.isEmpty() : stdOut.startsWith(out), qPrintable(stdOut));
+        QVERIFY2(err.isEmpty() ? stdErr.isEmpty() : stdErr.startsWith(err), qPrintable(stdErr));
+        // Nothing was made anywhere.
+        QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList());
+    }
+
+    void TestProgram::startedOutsideAShopUsesTheDefaultFolder_data() {
+        QTest::addColumn<bool>("orbproHome");
+        QTest::newRow("~/ORBPro") << false;
+        QTest::newRow("$ORBPRO_HOME") << true;
+    }
+
+    void TestProgram::startedOutsideAShopUsesTheDefaultFolder() {
+        // As from a desktop menu: started in the (empty) home folder. The build's
+        // help file beside the program is found without a copy in the shop.
+        QFETCH(bool, orbproHome);
+        TempWorkingFolder folder;
+        QVERIFY(QDir().mkpath(folder.file("home")));
+        const QString shop = folder.file(orbproHome ? "shops/main" : "home/ORBPro");
+        const QString log = folder.file("prompts.log");
+        QProcessEnvironment env = programEnvironment(folder.file("home"), log);
+        if (orbproHome)
+            env.insert("ORBPRO_HOME", shop);
+        const QString notice =
+            "Msg|ORB Pro Shop keeps this pro shop's files in the folder " + shop + ".";
+        for (int start = 1; start <= 2; ++start) {
+            QProcess p;
+            startIn(p, folder.file("home"), {}, env);
+            // The start makes ARCHIVE once it is ready for a stop.
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(shop + "/ARCHIVE").isDir(), 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(tablesOf(shop + "/BPDATA.MDB").size(), 5, 10000);
+            if (start == 1)
+                QTRY_VERIFY_WITH_TIMEOUT(linesOf(log).contains(notice), 10000);
+            QTest::qWait(500);
+            terminateAndWait(p);
+            QVERIFY(QDir().rename(shop + "/ARCHIVE", shop + "/ARCHIVE-" + QString::number(start)));
+        }
+        // Told once, on the first start; nothing else was shown (help was found).
+        QCOMPARE(linesOf(log), QStringList{notice});
+        QVERIFY(QFileInfo(shop + "/ARCHIVE-2/BACKUP_B.ZIP").isFile());
+        QVERIFY(!QFileInfo::exists(shop + "/BPHELP.MDB"));
+        QCOMPARE(QDir(folder.file("home")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 orbproHome ? QStringList{} : QStringList{"ORBPro"});
+    }
+
+    void TestProgram::startedInAShopFolderStaysThere() {
+        // A shop folder on a shared drive, started from that folder: no notice.
+        TempWorkingFolder folder;
+        QVERIFY(writeAllBytes(folder.file("ORBPRO.INI"), "[CONFIG]\r\nSCREENRES=800x600\r\n"));
+        const QString log = folder.file("prompts.log");
+        QProcess p;
+        startIn(p, folder.path(), {}, programEnvironment(folder.file("home"), log));
+        QTRY_COMPARE_WITH_TIMEOUT(tablesOf(folder.file("BPDATA.MDB")).size(), 5, 10000);
+        QTest::qWait(500);
+        terminateAndWait(p);
+        QCOMPARE(linesOf(log), QStringList());
+        QVERIFY(!QFileInfo::exists(folder.file("home/ORBPro")));
+    }
+
+    void TestProgram::missingShopFolderIsRefused() {
+        TempWorkingFolder folder;
+        const QString log = folder.file("prompts.log");
+        QProcess p;
+        startIn(p, folder.path(), {"--shop", "gone"}, programEnvironment(folder.file("home"), log));
+        QVERIFY(p.waitForFinished(10000));
+        QCOMPARE(p.exitCode(), 1);
+        const QString error = "The shop folder " + folder.file("gone") + " does not exist.";
+        const QString stdErr = QString::fromLocal8Bit(p.readAllStandardError());
+        QVERIFY2(stdErr.contains("orbpro: " + error + "\n"), qPrintable(stdErr));
+        QCOMPARE(linesOf(log), QStringList{"Error|" + error});
+        QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList{"prompts.log"});
+    }
+
+    QTEST_MAIN(TestProgram)
 #include "tst_program.moc"

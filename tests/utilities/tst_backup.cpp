@@ -598,6 +598,7 @@ void TestBackup::restoreIsRefusedWhileAnotherCopyHasTheDatabaseOpen() {
     env.insert("ORBPRO_PROMPT_ANSWER_MS", "100");
     other.setProcessEnvironment(env);
     other.setWorkingDirectory(QDir::currentPath());
+    other.setArguments({"--shop", QDir::currentPath()});
     other.start();
     QVERIFY(other.waitForStarted());
     auto otherHasItOpen = [] {

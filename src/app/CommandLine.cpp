@@ -1,0 +1,108 @@
+#include "app/CommandLine.h"
+
+#include <QCommandLineParser>
+#include <cstdio>
+
+namespace {
+struct OptionRow {
+    const char* name;
+    const char* valueName; // empty: a switch
+    const char* description;
+};
+
+// Listed in the usage text in this order.
+constexpr OptionRow kOptions[] = {
+    {"shop", "DIR", "Work in the shop folder DIR (it must exist)."},
+    {"version", "", "Print the version and exit."},
+    {"help", "", "Print this text and exit."},
+};
+
+QString optionLabel(const OptionRow& row) {
+    QString label = QStringLiteral("--") + QLatin1String(row.name);
+    if (*row.valueName)
+        label += QLatin1Char(' ') + QLatin1String(row.valueName);
+    return label;
+}
+
+void print(FILE* stream, const QString& text) {
+    std::fputs(text.toLocal8Bit().constData(), stream);
+}
+} // namespace
+
+QStringList argumentsOf(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+CommandLine parseCommandLine(const QStringList& arguments) {
+    QCommandLineParser parser;
+    for (const OptionRow& row : kOptions) {
+        QCommandLineOption option(QLatin1String(row.name), QLatin1String(row.description));
+        if (*row.valueName)
+            option.setValueName(QLatin1String(row.valueName));
+        parser.addOption(option);
+    }
+    CommandLine command;
+    auto misused = [&command](const QString& error) {
+        command.action = CommandLine::Action::Misused;
+        command.error = error;
+        return command;
+    };
+    if (!parser.parse(arguments))
+        return misused(parser.errorText());
+    if (!parser.positionalArguments().isEmpty())
+        return misused(QStringLiteral("Unexpected argument '%1'.")
+                           .arg(parser.positionalArguments().constFirst()));
+    if (parser.isSet(QStringLiteral("help")))
+        command.action = CommandLine::Action::ShowHelp;
+    else if (parser.isSet(QStringLiteral("version")))
+        command.action = CommandLine::Action::ShowVersion;
+    else if (parser.isSet(QStringLiteral("shop"))) {
+        command.shopFolder = parser.value(QStringLiteral("shop"));
+        if (command.shopFolder.isEmpty())
+            return misused(QStringLiteral("The option --shop needs a folder."));
+    }
+    return command;
+}
+
+QString versionText() {
+    return QStringLiteral("orbpro " ORBPRO_VERSION "\n");
+}
+
+QString usageText() {
+    QString text = QStringLiteral("Usage: orbpro [options]\n"
+                                  "ORB Pro Shop, the database of a bowling-ball pro shop.\n"
+                                  "\n"
+                                  "Options:\n");
+    qsizetype width = 0;
+    for (const OptionRow& row : kOptions)
+        width = std::max(width, optionLabel(row).size());
+    for (const OptionRow& row : kOptions)
+        text += QStringLiteral("  %1  %2\n")
+                    .arg(optionLabel(row).leftJustified(width), QLatin1String(row.description));
+    text += QStringLiteral(
+        "\n"
+        "Without --shop the program works in the folder it is started in when that\n"
+        "holds ORBPRO.INI or BPDATA.MDB, otherwise in $ORBPRO_HOME, else in ~/ORBPro\n"
+        "(made on the first start).\n");
+    return text;
+}
+
+int answerCommandLine(const CommandLine& command) {
+    switch (command.action) {
+    case CommandLine::Action::ShowVersion:
+        print(stdout, versionText());
+        return 0;
+    case CommandLine::Action::ShowHelp:
+        print(stdout, usageText());
+        return 0;
+    case CommandLine::Action::Misused:
+        print(stderr, QStringLiteral("orbpro: %1\n\n").arg(command.error) + usageText());
+        return 2;
+    case CommandLine::Action::Run:
+        break;
+    }
+    return 0;
+}

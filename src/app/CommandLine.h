@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What the program was asked to do on its command line. The options live in
+// one table in CommandLine.cpp; a new option is a row there and a field here.
+struct CommandLine {
+    enum class Action {
+        Run,         // open the program's windows
+        ShowVersion, // print the version, exit 0
+        ShowHelp,    // print the usage text, exit 0
+        Misused,     // print `error` and the usage text, exit 2
+    };
+    Action action = Action::Run;
+    QString shopFolder{}; // --shop DIR; empty: chosen at start (see ShopFolder.h)
+    QString error{};
+};
+
+// `arguments` as main() got them, the program's name first.
+CommandLine parseCommandLine(const QStringList& arguments);
+QStringList argumentsOf(int argc, char** argv);
+QString usageText();
+QString versionText();
+// Prints what a non-Run command line asks for and returns the exit code;
+// no window and no display are needed for it.
+int answerCommandLine(const CommandLine& command);
