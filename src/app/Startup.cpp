@@ -6,6 +6,7 @@
 #include "core/Screens.h"
 #include "core/Settings.h"
 #include "core/Shutdown.h"
+#include "core/StartTrace.h"
 #include "core/ValueHelpers.h"
 #include "data/Database.h"
 #include "data/frmDAT.h"
@@ -24,6 +25,7 @@
 #include "utilities/frmSHOP.h"
 
 #include <QAction>
+#include <QEvent>
 
 namespace {
 QString config(const char* key) {
@@ -174,25 +176,55 @@ QString screenModeFromSettings() {
     return QStringLiteral("640x480");
 }
 
+namespace {
+// Marks the window's first paint in the start's trace.
+class FirstPaintWatch : public QObject {
+public:
+    explicit FirstPaintWatch(QWidget* window) : QObject(window) {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            StartTrace::mark("first paint");
+            deleteLater();
+        }
+        return false;
+    }
+};
+} // namespace
+
 void StartProgram() {
+    StartTrace::mark("start routine");
     AppState.appTitle = QStringLiteral("ORB Pro Shop for Windows");
     AppState.versionText = QStringLiteral("v4.29");
     AppState.screenMode = screenModeFromSettings();
     LoadCompanySettings();
+    StartTrace::mark("settings read");
 
     frmDAT::instance().exitArchive = ArchiveOnExit;
     registerUtilityScreens();
     RegisterRecordScreens();
     frmMAIN& m = mainWindow();
     attachMainWindow(m);
+    StartTrace::mark("main window made");
     m.showCompanyMenu(PrepareCompanyMenu());
     m.showCompanyMenu(SetUpCompanies());
+    StartTrace::mark("company menu");
     OpenOrCreateDatabase(AppState.databasePath);
+    StartTrace::mark("database opened");
     if (SetDataConnections(QStringLiteral("LOAD"), AppState.databasePath)) {
+        StartTrace::mark("data connections loaded");
         LoadShopIdentity();
         m.ShowShopIdentity();
+        StartTrace::mark("shop identity shown");
     }
     m.item(QStringLiteral("mnuIMPORT"))->setVisible(true);
     m.setStatus(QStringLiteral("Use ALT key to access menu bar"));
+    if (StartTrace::enabled())
+        new FirstPaintWatch(&m);
     m.show();
+    StartTrace::mark("main window shown");
 }

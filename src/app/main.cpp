@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 #include "core/Shutdown.h"
+#include "core/StartTrace.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -36,7 +37,9 @@ void routeTerminationSignals(QApplication& app) {
 } // namespace
 
 int main(int argc, char** argv) {
+    StartTrace::mark("main");
     QApplication app(argc, argv);
+    StartTrace::mark("application made");
     app.setApplicationName(QStringLiteral("orbpro"));
     app.setQuitOnLastWindowClosed(false);
     routeTerminationSignals(app);
