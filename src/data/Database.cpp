@@ -1,6 +1,7 @@
 #include "data/Database.h"
 
 #include "core/AppState.h"
+#include "core/FileAccess.h"
 #include "core/Prompter.h"
 #include "core/StatusLine.h"
 #include "core/ValueHelpers.h"
@@ -44,6 +45,10 @@ Opened openAndEnsure(const QString& file, bool create, QString* error) {
             busy = SqlDialect::isBusy(db.lastError());
         } else if (EnsureSchema(db, error, &busy)) {
             outcome = Opened::Yes;
+            // An index the file lacks comes with the first open that may
+            // write; a file marked read-only, or busy now, gets it later.
+            if (!MarkedReadOnly(file))
+                EnsureOrderIndexes(db);
         }
         if (outcome != Opened::Yes && busy)
             outcome = Opened::Busy;
@@ -160,29 +165,49 @@ bool OpenOrCreateDatabase(const QString& path) {
     }
 }
 
-bool SetDataConnections(const QString& mode, const QString& path) {
+namespace {
+bool pointConnection(DataConnection& c, const QString& file, const QString& source) {
+    c.close();
+    c.setDatabaseName(file);
+    c.setRecordSource(source);
+    return c.refresh();
+}
+
+void tellHelpMissing() {
+    frmDAT::instance().DataHelp.close();
+    showMessage(QStringLiteral("The help file %1 could not be opened, so help is not "
+                               "available.  The bowler data is not affected.")
+                    .arg(QString::fromLatin1(kHelpDatabase)),
+                QStringLiteral("Msg"));
+}
+} // namespace
+
+bool ConnectHelp() {
+    if (pointConnection(frmDAT::instance().DataHelp, QString::fromLatin1(kHelpDatabase),
+                        QStringLiteral("BPHELP")))
+        return true;
+    tellHelpMissing();
+    return false;
+}
+
+bool SetDataConnections(const QString& mode, const QString& path, HelpConnection help) {
     frmDAT& dat = frmDAT::instance();
-    auto point = [](DataConnection& c, const QString& file, const QString& source) {
-        c.close();
-        c.setDatabaseName(file);
-        c.setRecordSource(source);
-        return c.refresh();
-    };
     auto cannotAccess = [&path] {
         showMessage(path + QStringLiteral(" cannot be accessed!  Please check the drive mappings!"),
                     QStringLiteral("Error"), PromptIcon::Critical);
     };
-    const QString help = QString::fromLatin1(kHelpDatabase);
+    const QString helpFile = QString::fromLatin1(kHelpDatabase);
     if (mode == QLatin1String("LOAD")) {
         for (DataConnection* c : {&dat.Data1, &dat.Data2, &dat.Data3}) {
-            if (!point(*c, path, QString::fromLatin1(kShopSource))) {
+            if (!pointConnection(*c, path, QString::fromLatin1(kShopSource))) {
                 if (!QFileInfo(resolvePathNoCase(path)).isFile())
                     cannotAccess();
                 return false;
             }
         }
         // Help is optional: without it the bowler data still loads.
-        const bool helpOk = point(dat.DataHelp, help, QStringLiteral("BPHELP"));
+        const bool helpOk = help == HelpConnection::Later ||
+                            pointConnection(dat.DataHelp, helpFile, QStringLiteral("BPHELP"));
         // The pick list reads its rows a page at a time; here the file and
         // the source are only checked.
         dat.SelWinData.close();
@@ -190,19 +215,14 @@ bool SetDataConnections(const QString& mode, const QString& path) {
         dat.SelWinData.setRecordSource(QString::fromLatin1(kPickListSource));
         if (!dat.SelWinData.openSource())
             return false;
-        if (!helpOk) {
-            dat.DataHelp.close();
-            showMessage(QStringLiteral("The help file %1 could not be opened, so help is not "
-                                       "available.  The bowler data is not affected.")
-                            .arg(help),
-                        QStringLiteral("Msg"));
-        }
+        if (!helpOk)
+            tellHelpMissing();
         return true;
     }
     // Releasing: no connection may keep the main file open. Without a help
     // file the connections simply stay closed.
     for (DataConnection* c : {&dat.Data1, &dat.Data2, &dat.Data3, &dat.SelWinData}) {
-        const bool ok = point(*c, help, QStringLiteral("BPHELP"));
+        const bool ok = pointConnection(*c, helpFile, QStringLiteral("BPHELP"));
         if (!ok)
             c->close();
     }

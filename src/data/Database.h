@@ -14,8 +14,14 @@ inline constexpr const char* kPickListSource =
 bool OpenOrCreateDatabase(const QString& path);
 
 // "LOAD" points the data connections at the main database `path`; any other
-// mode lets go of it (the connections move to the help database).
-bool SetDataConnections(const QString& mode, const QString& path);
+// mode lets go of it (the connections move to the help database). With
+// HelpConnection::Later a LOAD leaves the help connection to ConnectHelp().
+enum class HelpConnection { Now, Later };
+bool SetDataConnections(const QString& mode, const QString& path,
+                        HelpConnection help = HelpConnection::Now);
+// Points DataHelp at the help database; when it cannot be opened the user is
+// told that help is not available (the bowler data is not affected).
+bool ConnectHelp();
 
 // What the main window's Company menu shows: entry 0 is the design-time
 // "Dummy Company", entries 1 to 20 stand for pro shops 1 to 20.
