@@ -25,7 +25,9 @@
 #include "utilities/frmSHOP.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QEvent>
+#include <QTimer>
 
 namespace {
 QString config(const char* key) {
@@ -177,7 +179,29 @@ QString screenModeFromSettings() {
 }
 
 namespace {
-// Marks the window's first paint in the start's trace.
+// What the start leaves until just after the main window's first paint: the
+// help file check and the shop's name and owner. It runs once, then, or
+// sooner when a menu command comes first.
+struct UnfinishedStart {
+    bool pending = false;
+    bool loaded = false; // the data connections were loaded
+};
+UnfinishedStart g_start;
+
+void finishStart() {
+    if (!g_start.pending)
+        return;
+    g_start.pending = false;
+    if (!g_start.loaded)
+        return;
+    ConnectHelp();
+    StartTrace::mark("help file checked");
+    LoadShopIdentity();
+    mainWindow().ShowShopIdentity();
+    StartTrace::mark("shop identity shown");
+}
+
+// Finishes the start once the window has painted itself for the first time.
 class FirstPaintWatch : public QObject {
 public:
     explicit FirstPaintWatch(QWidget* window) : QObject(window) {
@@ -189,6 +213,11 @@ protected:
         if (event->type() == QEvent::Paint) {
             watched->removeEventFilter(this);
             StartTrace::mark("first paint");
+            // Queued, so that the painted window reaches the screen first.
+            QTimer::singleShot(0, qApp, [] {
+                finishStart();
+                StartTrace::mark("start finished");
+            });
             deleteLater();
         }
         return false;
@@ -209,22 +238,20 @@ void StartProgram() {
     RegisterRecordScreens();
     frmMAIN& m = mainWindow();
     attachMainWindow(m);
+    m.beforeCommand = finishStart;
     StartTrace::mark("main window made");
     m.showCompanyMenu(PrepareCompanyMenu());
     m.showCompanyMenu(SetUpCompanies());
     StartTrace::mark("company menu");
     OpenOrCreateDatabase(AppState.databasePath);
     StartTrace::mark("database opened");
-    if (SetDataConnections(QStringLiteral("LOAD"), AppState.databasePath)) {
-        StartTrace::mark("data connections loaded");
-        LoadShopIdentity();
-        m.ShowShopIdentity();
-        StartTrace::mark("shop identity shown");
-    }
+    g_start.loaded =
+        SetDataConnections(QStringLiteral("LOAD"), AppState.databasePath, HelpConnection::Later);
+    g_start.pending = true;
+    StartTrace::mark("data connections loaded");
     m.item(QStringLiteral("mnuIMPORT"))->setVisible(true);
     m.setStatus(QStringLiteral("Use ALT key to access menu bar"));
-    if (StartTrace::enabled())
-        new FirstPaintWatch(&m);
+    new FirstPaintWatch(&m);
     m.show();
     StartTrace::mark("main window shown");
 }

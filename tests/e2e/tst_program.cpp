@@ -1,4 +1,5 @@
 #include "core/Settings.h"
+#include "data/Database.h"
 #include "support/TestSupport.h"
 #include "utilities/Archive.h"
 
@@ -62,6 +63,7 @@ private slots:
     void unusableDataLocationIsReportedOnce_data();
     void unusableDataLocationIsReportedOnce();
     void everyStopWritesTheNextExitArchive();
+    void startPaintsBeforeHelpAndShopAndTracesEachStep();
 };
 
 void TestProgram::newShopFolder() {
@@ -151,6 +153,53 @@ void TestProgram::everyStopWritesTheNextExitArchive() {
         QVERIFY(QDir().rename(folder.file("ARCHIVE"), folder.file("ARCHIVE-" + letter)));
     }
     QVERIFY(!QFileInfo::exists(folder.file("ERROR.LOG")));
+}
+
+void TestProgram::startPaintsBeforeHelpAndShopAndTracesEachStep() {
+    // A shop file from an earlier start, no help file: the notice about help
+    // is the one message, and it comes after the main window's first paint,
+    // as do the shop's name and owner.
+    TempWorkingFolder folder;
+    {
+        ScriptedPrompter prompter;
+        QVERIFY(OpenOrCreateDatabase("BPDATA.MDB"));
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "shop");
+        db.setDatabaseName(folder.file("BPDATA.MDB"));
+        QVERIFY(db.open());
+        QVERIFY(QSqlQuery(db).exec(
+            "INSERT INTO BPSHOP (BP_SNAME, BP_SOWNER) VALUES ('Lane Six', 'Pat')"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("shop");
+    const QString log = folder.file("prompts.log");
+    QProcess p;
+    qputenv("ORBPRO_TRACE", "1");
+    startProgram(p, folder.path(), log);
+    qunsetenv("ORBPRO_TRACE");
+    QByteArray trace;
+    QTRY_VERIFY_WITH_TIMEOUT((trace += p.readAllStandardError()).contains("start finished"), 10000);
+    terminateAndWait(p);
+    QStringList steps;
+    for (const QByteArray& line : trace.split('\n'))
+        if (line.startsWith("orbpro trace:"))
+            steps << QString::fromUtf8(line.mid(line.indexOf(')') + 1)).trimmed();
+    const QStringList expected = {"main",
+                                  "application made",
+                                  "start routine",
+                                  "settings read",
+                                  "main window made",
+                                  "company menu",
+                                  "database opened",
+                                  "data connections loaded",
+                                  "main window shown",
+                                  "first paint",
+                                  "help file checked",
+                                  "shop identity shown",
+                                  "start finished"};
+    QCOMPARE(steps, expected);
+    QCOMPARE(QString::fromUtf8(readAllBytes(log)).split('\n', Qt::SkipEmptyParts),
+             QStringList({"Msg|The help file BPHELP.MDB could not be opened, so help is not "
+                          "available.  The bowler data is not affected."}));
 }
 
 QTEST_MAIN(TestProgram)
