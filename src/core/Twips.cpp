@@ -242,8 +242,7 @@ QString mapFontFace(const QString& windowsFace) {
         candidates = {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")};
     else
         candidates = {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")};
-    // Asking for the two candidates alone: listing every family would make
-    // the font database read all of them, which the start waits for.
+    // Only the candidates are asked about, not the list of every family.
     QString chosen = candidates.first();
     for (const QString& c : candidates)
         if (QFontDatabase::hasFamily(c)) {
