@@ -90,13 +90,15 @@ Start timeStart(const QString& program, const QStringList& args, const QString& 
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("ORBPRO_TRACE"), QStringLiteral("1"));
     p.setProcessEnvironment(env);
+    // The trace comes on standard error: waiting wakes up on that channel.
+    p.setReadChannel(QProcess::StandardError);
     Start s;
     QElapsedTimer timer;
     timer.start();
     p.start();
     while (!s.trace.contains(kFirstPaint) && p.state() != QProcess::NotRunning &&
            timer.elapsed() < 30000) {
-        p.waitForReadyRead(100);
+        p.waitForReadyRead(10);
         s.trace += p.readAllStandardError();
     }
     if (s.trace.contains(kFirstPaint))
