@@ -1,6 +1,7 @@
 // Opening and scrolling the bowler pick list over 100,000 bowlers, against a
 // plain sqlite3 query of the same rows in the same process.
 #include "core/AppState.h"
+#include "core/Screens.h"
 #include "data/Database.h"
 #include "data/frmDAT.h"
 #include "lookup/BowlerSearch.h"
@@ -103,7 +104,7 @@ int main(int argc, char** argv) {
     SetDataConnections(QStringLiteral("LOAD"), AppState.databasePath);
     const double loadMs = loadTimer.nsecsElapsed() / 1e6;
 
-    frmSELWIN& list = frmSELWIN::instance();
+    frmSELWIN& list = Screens::single<frmSELWIN>();
     sqlite3* plain = nullptr; // opened once, like the list's own connection
     sqlite3_open_v2(file.toUtf8().constData(), &plain, SQLITE_OPEN_READONLY, nullptr);
     std::printf("bowlers: %d, page size: %d, runs: %d (median)\n", kBowlers,

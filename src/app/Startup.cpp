@@ -6,6 +6,7 @@
 #include "core/Screens.h"
 #include "core/Settings.h"
 #include "core/Shutdown.h"
+#include "core/StartTrace.h"
 #include "core/ValueHelpers.h"
 #include "data/Database.h"
 #include "data/frmDAT.h"
@@ -24,6 +25,9 @@
 #include "utilities/frmSHOP.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QEvent>
+#include <QTimer>
 
 namespace {
 QString config(const char* key) {
@@ -174,25 +178,80 @@ QString screenModeFromSettings() {
     return QStringLiteral("640x480");
 }
 
+namespace {
+// What the start leaves until just after the main window's first paint: the
+// help file check and the shop's name and owner. It runs once, then, or
+// sooner when a menu command comes first.
+struct UnfinishedStart {
+    bool pending = false;
+    bool loaded = false; // the data connections were loaded
+};
+UnfinishedStart g_start;
+
+void finishStart() {
+    if (!g_start.pending)
+        return;
+    g_start.pending = false;
+    if (!g_start.loaded)
+        return;
+    ConnectHelp();
+    StartTrace::mark("help file checked");
+    LoadShopIdentity();
+    mainWindow().ShowShopIdentity();
+    StartTrace::mark("shop identity shown");
+}
+
+// Finishes the start once the window has painted itself for the first time.
+class FirstPaintWatch : public QObject {
+public:
+    explicit FirstPaintWatch(QWidget* window) : QObject(window) {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            StartTrace::mark("first paint");
+            // Queued, so that the painted window reaches the screen first.
+            QTimer::singleShot(0, qApp, [] {
+                finishStart();
+                StartTrace::mark("start finished");
+            });
+            deleteLater();
+        }
+        return false;
+    }
+};
+} // namespace
+
 void StartProgram() {
+    StartTrace::mark("start routine");
     AppState.appTitle = QStringLiteral("ORB Pro Shop for Windows");
     AppState.versionText = QStringLiteral("v4.29");
     AppState.screenMode = screenModeFromSettings();
     LoadCompanySettings();
+    StartTrace::mark("settings read");
 
     frmDAT::instance().exitArchive = ArchiveOnExit;
     registerUtilityScreens();
     RegisterRecordScreens();
     frmMAIN& m = mainWindow();
     attachMainWindow(m);
+    m.beforeCommand = finishStart;
+    StartTrace::mark("main window made");
     m.showCompanyMenu(PrepareCompanyMenu());
     m.showCompanyMenu(SetUpCompanies());
+    StartTrace::mark("company menu");
     OpenOrCreateDatabase(AppState.databasePath);
-    if (SetDataConnections(QStringLiteral("LOAD"), AppState.databasePath)) {
-        LoadShopIdentity();
-        m.ShowShopIdentity();
-    }
+    StartTrace::mark("database opened");
+    g_start.loaded =
+        SetDataConnections(QStringLiteral("LOAD"), AppState.databasePath, HelpConnection::Later);
+    g_start.pending = true;
+    StartTrace::mark("data connections loaded");
     m.item(QStringLiteral("mnuIMPORT"))->setVisible(true);
     m.setStatus(QStringLiteral("Use ALT key to access menu bar"));
+    new FirstPaintWatch(&m);
     m.show();
+    StartTrace::mark("main window shown");
 }

@@ -206,6 +206,8 @@ void frmMAIN::runCommand(const QString& itemName) {
     // start; Quit is only a request and waits for the work to end.
     if (MaintenanceLock::held() && itemName != QLatin1String("mnuQUIT"))
         return;
+    if (beforeCommand)
+        beforeCommand();
     const auto it = m_commands.constFind(itemName);
     if (it != m_commands.constEnd() && *it)
         (*it)();

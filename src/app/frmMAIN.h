@@ -41,6 +41,9 @@ public:
     std::function<bool(QString& failure)> activationQuery;
     // Runs the activation steps (also called on every window activation).
     void activate();
+    // Runs before every menu command: the start's work left until after the
+    // first paint is done before anything the user asks for.
+    std::function<void()> beforeCommand;
 
     QMenu* mnuMCOMPANY = nullptr;
     QList<QAction*> mnuCOMP; // 0 .. 20

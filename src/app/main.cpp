@@ -3,6 +3,7 @@
 #include "app/Startup.h"
 #include "core/Prompter.h"
 #include "core/Shutdown.h"
+#include "core/StartTrace.h"
 
 #include <QApplication>
 #include <QFile>
@@ -104,11 +105,13 @@ void routeTerminationSignals(QApplication& app) {
 } // namespace
 
 int main(int argc, char** argv) {
+    StartTrace::mark("main");
     // --version, --help and mistakes are answered before any display is needed.
     const CommandLine command = parseCommandLine(argumentsOf(argc, argv));
     if (command.action != CommandLine::Action::Run)
         return answerCommandLine(command);
     QApplication app(argc, argv);
+    StartTrace::mark("application made");
     app.setApplicationName(QStringLiteral("orbpro"));
     app.setDesktopFileName(QStringLiteral(ORBPRO_APP_ID));
     app.setWindowIcon(QIcon::fromTheme(QStringLiteral("orbpro")));

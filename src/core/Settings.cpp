@@ -1,5 +1,6 @@
 #include "core/Settings.h"
 
+#include "core/FileAccess.h"
 #include "core/Prompter.h"
 #include "core/ValueHelpers.h"
 
@@ -267,11 +268,7 @@ bool storeKeys(const QString& file, const QString& section, const SettingValues&
         }
         contents = in.readAll();
         in.close();
-        // A file marked read-only stays as it is, even for a user whose
-        // rights would allow replacing it.
-        const auto writeBits =
-            QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
-        if (!QFileInfo(*path).isWritable() || !(QFile::permissions(*path) & writeBits)) {
+        if (MarkedReadOnly(*path)) {
             *error = QStringLiteral("the file is read-only");
             return false;
         }

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QGroupBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPaintDevice>
@@ -225,6 +226,11 @@ QRectF twipGeometry(const QWidget* w) {
 }
 
 QString mapFontFace(const QString& windowsFace) {
+    // Every control asks; the answer for a face never changes during a run.
+    static QHash<QString, QString> known;
+    const auto it = known.constFind(windowsFace);
+    if (it != known.constEnd())
+        return *it;
     const QString f = windowsFace.toLower();
     QStringList candidates;
     const bool serif = f.contains(QLatin1String("serif")) && !f.contains(QLatin1String("sans"));
@@ -236,11 +242,15 @@ QString mapFontFace(const QString& windowsFace) {
         candidates = {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")};
     else
         candidates = {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")};
-    const QStringList present = QFontDatabase::families();
+    // Only the candidates are asked about, not the list of every family.
+    QString chosen = candidates.first();
     for (const QString& c : candidates)
-        if (present.contains(c))
-            return c;
-    return candidates.first();
+        if (QFontDatabase::hasFamily(c)) {
+            chosen = c;
+            break;
+        }
+    known.insert(windowsFace, chosen);
+    return chosen;
 }
 
 void setTwipFont(QWidget* w, const QString& face, double pointSize, bool bold, bool underline,

@@ -1,6 +1,7 @@
 #include "data/Database.h"
 
 #include "core/AppState.h"
+#include "core/FileAccess.h"
 #include "core/Prompter.h"
 #include "core/StatusLine.h"
 #include "core/ValueHelpers.h"
@@ -47,6 +48,10 @@ Opened openAndEnsure(const QString& file, bool create, QString* error) {
             busy = SqlDialect::isBusy(db.lastError());
         } else if (EnsureSchema(db, error, &busy)) {
             outcome = Opened::Yes;
+            // An index the file lacks comes with the first open that may
+            // write; a file marked read-only, or busy now, gets it later.
+            if (!MarkedReadOnly(file))
+                EnsureOrderIndexes(db);
         }
         if (outcome != Opened::Yes && busy)
             outcome = Opened::Busy;
@@ -182,35 +187,55 @@ QString helpDatabasePath() {
 
 namespace {
 bool g_helpNoticeShown = false;
+
+bool pointConnection(DataConnection& c, const QString& file, const QString& source) {
+    c.close();
+    c.setDatabaseName(file);
+    c.setRecordSource(source);
+    return c.refresh();
+}
+
+// Once a run: every backup, restore or new data folder loads again.
+void tellHelpMissing() {
+    frmDAT::instance().DataHelp.close();
+    if (std::exchange(g_helpNoticeShown, true))
+        return;
+    showMessage(QStringLiteral("The help file %1 could not be opened, so help is not "
+                               "available.  The bowler data is not affected.")
+                    .arg(QString::fromLatin1(kHelpDatabase)),
+                QStringLiteral("Msg"));
+}
 } // namespace
 
 void ForgetHelpFileNotice() {
     g_helpNoticeShown = false;
 }
 
-bool SetDataConnections(const QString& mode, const QString& path) {
+bool ConnectHelp() {
+    if (pointConnection(frmDAT::instance().DataHelp, helpDatabasePath(), QStringLiteral("BPHELP")))
+        return true;
+    tellHelpMissing();
+    return false;
+}
+
+bool SetDataConnections(const QString& mode, const QString& path, HelpConnection help) {
     frmDAT& dat = frmDAT::instance();
-    auto point = [](DataConnection& c, const QString& file, const QString& source) {
-        c.close();
-        c.setDatabaseName(file);
-        c.setRecordSource(source);
-        return c.refresh();
-    };
     auto cannotAccess = [&path] {
         showMessage(path + QStringLiteral(" cannot be accessed!  Please check the drive mappings!"),
                     QStringLiteral("Error"), PromptIcon::Critical);
     };
-    const QString help = helpDatabasePath();
+    const QString helpFile = helpDatabasePath();
     if (mode == QLatin1String("LOAD")) {
         for (DataConnection* c : {&dat.Data1, &dat.Data2, &dat.Data3}) {
-            if (!point(*c, path, QString::fromLatin1(kShopSource))) {
+            if (!pointConnection(*c, path, QString::fromLatin1(kShopSource))) {
                 if (!QFileInfo(resolvePathNoCase(path)).isFile())
                     cannotAccess();
                 return false;
             }
         }
         // Help is optional: without it the bowler data still loads.
-        const bool helpOk = point(dat.DataHelp, help, QStringLiteral("BPHELP"));
+        const bool helpOk = help == HelpConnection::Later ||
+                            pointConnection(dat.DataHelp, helpFile, QStringLiteral("BPHELP"));
         // The pick list reads its rows a page at a time; here the file and
         // the source are only checked.
         dat.SelWinData.close();
@@ -219,22 +244,14 @@ bool SetDataConnections(const QString& mode, const QString& path) {
         if (!dat.SelWinData.openSource())
             return false;
         MarkDatabaseInUse(resolvePathNoCase(path));
-        if (!helpOk) {
-            dat.DataHelp.close();
-            // Once a run: every backup, restore or new data folder loads again.
-            if (std::exchange(g_helpNoticeShown, true))
-                return true;
-            showMessage(QStringLiteral("The help file %1 could not be opened, so help is not "
-                                       "available.  The bowler data is not affected.")
-                            .arg(QString::fromLatin1(kHelpDatabase)),
-                        QStringLiteral("Msg"));
-        }
+        if (!helpOk)
+            tellHelpMissing();
         return true;
     }
     // Releasing: no connection may keep the main file open. Without a help
     // file the connections simply stay closed.
     for (DataConnection* c : {&dat.Data1, &dat.Data2, &dat.Data3, &dat.SelWinData}) {
-        const bool ok = point(*c, help, QStringLiteral("BPHELP"));
+        const bool ok = pointConnection(*c, helpFile, QStringLiteral("BPHELP"));
         if (!ok)
             c->close();
     }

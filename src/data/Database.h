@@ -21,9 +21,14 @@ QString helpDatabasePath();
 bool OpenOrCreateDatabase(const QString& path);
 
 // "LOAD" points the data connections at the main database `path`; any other
-// mode lets go of it (the connections move to the help database). A missing
-// help file is reported by the first LOAD of a run only.
-bool SetDataConnections(const QString& mode, const QString& path);
+// mode lets go of it (the connections move to the help database). With
+// HelpConnection::Later a LOAD leaves the help connection to ConnectHelp().
+enum class HelpConnection { Now, Later };
+bool SetDataConnections(const QString& mode, const QString& path,
+                        HelpConnection help = HelpConnection::Now);
+// Points DataHelp at the help database; when it cannot be opened the user is
+// told that help is not available (the bowler data is not affected).
+bool ConnectHelp();
 // The next LOAD without a help file reports it again (as after a new start).
 void ForgetHelpFileNotice();
 

@@ -58,7 +58,11 @@ QList<TableDescriptor> buildTables() {
           T("BP_CWEIGHT", 2),
           T("BP_CHAND", 1),
           D("BP_PDATE")},
-         {"BP_PIDNUM"}},
+         {"BP_PIDNUM"},
+         // Name order, as the bowler screen, the pick list, the directory and
+         // the reports walk it: each step a seek, even among many bowlers of
+         // one last name.
+         {{"BP_PNAMEORDER", {"BP_PLNAME", "BP_PFNAME", "BP_PIDNUM"}}}},
         {"BPHAND",
          {L("BP_HIDNUM", true), I("BP_HCARD"),      T("BP_HGRIP", 1),   T("BP_HGRIPN", 12),
           T("BP_HINSERT", 1),   T("BP_HBRIDGE", 5), T("BP_HOFFSET", 7), T("BP_HCLT", 7),
@@ -104,6 +108,12 @@ QString columnDefinition(const ColumnDescriptor& c, const QString& creationDay) 
     return c.name + QLatin1Char(' ') + SqlDialect::textColumnType(c.size);
 }
 
+QString orderIndexSql(const TableDescriptor& t, const OrderIndex& i, bool ifMissing) {
+    return QStringLiteral("CREATE INDEX %1%2 ON %3 (%4)")
+        .arg(ifMissing ? QStringLiteral("IF NOT EXISTS ") : QString(), i.name, t.name,
+             i.columns.join(QStringLiteral(", ")));
+}
+
 // The help database is supplied with the program, not created by it; its
 // topics are looked up by title.
 const QStringList& helpTableKey() {
@@ -139,9 +149,9 @@ QStringList tableKey(const QString& table) {
 }
 
 namespace {
-bool tableNames(QSqlDatabase& db, QStringList* names, QSqlError* failure) {
+bool catalogueNames(QSqlDatabase& db, const QString& sql, QStringList* names, QSqlError* failure) {
     QSqlQuery q(db);
-    if (!q.exec(SqlDialect::tableNamesSql())) {
+    if (!q.exec(sql)) {
         *failure = q.lastError();
         return false;
     }
@@ -149,6 +159,10 @@ bool tableNames(QSqlDatabase& db, QStringList* names, QSqlError* failure) {
     while (q.next())
         *names << q.value(0).toString();
     return true;
+}
+
+bool tableNames(QSqlDatabase& db, QStringList* names, QSqlError* failure) {
+    return catalogueNames(db, SqlDialect::tableNamesSql(), names, failure);
 }
 
 // The tables of the schema that `existing` lacks. The engine treats table
@@ -201,6 +215,8 @@ bool EnsureSchema(QSqlDatabase& db, QString* error, bool* busy) {
             if (c.indexed)
                 indexes << QStringLiteral("CREATE INDEX %1 ON %2 (%1)").arg(c.name, t->name);
         }
+        for (const OrderIndex& i : t->orderIndexes)
+            indexes << orderIndexSql(*t, i, false);
         if (!q.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(t->name, defs.join(", "))))
             return rollBack(q.lastError());
         for (const QString& sql : indexes)
@@ -210,6 +226,43 @@ bool EnsureSchema(QSqlDatabase& db, QString* error, bool* busy) {
     if (!q.exec(QStringLiteral("COMMIT")))
         return rollBack(q.lastError());
     return true;
+}
+
+IndexOutcome EnsureOrderIndexes(QSqlDatabase& db, QString* reason) {
+    auto skip = [&](const QSqlError& e) {
+        if (reason)
+            *reason = e.text();
+        return IndexOutcome::Skipped;
+    };
+    QSqlError failure;
+    QStringList tables;
+    QStringList indexes;
+    if (!tableNames(db, &tables, &failure) ||
+        !catalogueNames(db, SqlDialect::indexNamesSql(), &indexes, &failure))
+        return skip(failure);
+    // Read first, so that an open that finds them all takes no write lock.
+    QStringList missing;
+    for (const TableDescriptor& t : schemaTables())
+        if (tables.contains(t.name, Qt::CaseInsensitive))
+            for (const OrderIndex& i : t.orderIndexes)
+                if (!indexes.contains(i.name, Qt::CaseInsensitive))
+                    missing << orderIndexSql(t, i, true);
+    if (missing.isEmpty())
+        return IndexOutcome::UpToDate;
+
+    // Another station's write is not waited out: the next open tries again.
+    QSqlQuery q(db);
+    q.exec(SqlDialect::busyTimeoutSql(SqlDialect::kShortWaitMs));
+    const bool began = q.exec(SqlDialect::beginWriteSql());
+    bool ok = began;
+    for (const QString& sql : missing)
+        ok = ok && q.exec(sql);
+    ok = ok && q.exec(QStringLiteral("COMMIT"));
+    const QSqlError e = q.lastError();
+    if (!ok && began)
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+    q.exec(SqlDialect::busyTimeoutSql(SqlDialect::kBusyTimeoutMs));
+    return ok ? IndexOutcome::Added : skip(e);
 }
 
 QString validateColumnValue(const ColumnDescriptor& c, const QVariant& value) {

@@ -16,6 +16,13 @@ struct ColumnDescriptor {
     bool indexed = false;
 };
 
+// An index over several columns, for an order a screen or a report walks
+// through; each column keeps its own (case-blind) collation.
+struct OrderIndex {
+    QString name;
+    QStringList columns;
+};
+
 struct TableDescriptor {
     QString name;
     QList<ColumnDescriptor> columns;
@@ -23,6 +30,7 @@ struct TableDescriptor {
     // enforces them (no index is unique); the program's own operations keep
     // them unique. Empty for a table whose rows have no such name.
     QStringList key;
+    QList<OrderIndex> orderIndexes{};
     const ColumnDescriptor* column(const QString& name) const; // case-insensitive
 };
 
@@ -38,6 +46,13 @@ QStringList tableKey(const QString& table);
 // database refused (nothing is created then); `busy` tells whether another
 // connection's lock was the reason.
 bool EnsureSchema(QSqlDatabase& db, QString* error = nullptr, bool* busy = nullptr);
+
+// Adds the order indexes that existing tables lack, in one short write
+// transaction of their own. Nothing else in the file changes, so older copies
+// of the program keep working on it. A file that is busy or refuses the write
+// is left as it is (the next open tries again): Skipped, with the reason.
+enum class IndexOutcome { UpToDate, Added, Skipped };
+IndexOutcome EnsureOrderIndexes(QSqlDatabase& db, QString* reason = nullptr);
 
 // Checks a value against its column before it is written: empty when it fits,
 // otherwise a message naming the column. Nulls and empty text always fit.

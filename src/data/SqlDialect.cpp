@@ -18,6 +18,10 @@ QSqlDatabase addDatabase(const QString& connectionName, const QString& file, boo
     return db;
 }
 
+QString busyTimeoutSql(int ms) {
+    return QStringLiteral("PRAGMA busy_timeout = %1").arg(ms);
+}
+
 QString beginWriteSql() {
     return QStringLiteral("BEGIN IMMEDIATE");
 }
@@ -28,6 +32,10 @@ QString textColumnType(int size) {
 
 QString tableNamesSql() {
     return QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'");
+}
+
+QString indexNamesSql() {
+    return QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'");
 }
 
 QString rowLocator() {

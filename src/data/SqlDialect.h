@@ -18,6 +18,12 @@ inline constexpr int kBusyTimeoutMs = 5000;
 // How long beginWrite()/commit() keep trying, in all, before they give up.
 inline constexpr int kWriteWaitMs = 30000;
 
+// How long an optional write (an index added on open) waits for another
+// station's lock before it leaves the file for the next open.
+inline constexpr int kShortWaitMs = 250;
+// Sets how long the statements of a handle wait for another station's lock.
+QString busyTimeoutSql(int ms);
+
 // Adds a handle on `file` under `connectionName` (not yet opened). Without
 // `create` a missing file is an error, never silently created.
 QSqlDatabase addDatabase(const QString& connectionName, const QString& file, bool create);
@@ -31,6 +37,8 @@ QString textColumnType(int size);
 
 // Names of the tables in the database, one per row.
 QString tableNamesSql();
+// Names of the indexes in the database, one per row.
+QString indexNamesSql();
 
 // An expression that names one stored row of a table, for rows whose key
 // columns do not tell them apart (a file may hold a key twice: nothing in the

@@ -43,8 +43,9 @@ bool previewJob() {
     return g_job.surface && g_job.surface->isPreview();
 }
 
-bool hasStyle(const QString& upperStyle, char letter) {
-    return upperStyle.contains(QLatin1Char(letter));
+// Style letters count in either case.
+bool hasStyle(const QString& style, char letter) {
+    return style.contains(QLatin1Char(letter), Qt::CaseInsensitive);
 }
 
 // Keeps the window events running until the preview answers. A closed preview
@@ -163,7 +164,7 @@ bool StartReport() {
 void PrintText(const QString& text, int x, int y, int size, const QString& style) {
     if (AppState.printAborted)
         return;
-    const QString s = style.toUpper();
+    const QString& s = style;
     const PrintFont font{.size = size,
                          .bold = hasStyle(s, 'B'),
                          .underline = hasStyle(s, 'U'),

@@ -85,9 +85,13 @@ void TestStartup::startsInEmptyFolderAndQuitsThroughTheTimer() {
     QVERIFY(m.item("mnuIMPORT")->isVisible());
     QVERIFY(prompter.shown.isEmpty());
 
+    // The help file is opened just after the window's first paint.
     frmDAT& dat = frmDAT::instance();
+    QVERIFY(!dat.DataHelp.isOpen());
+    QTRY_VERIFY(dat.DataHelp.isOpen());
     for (DataConnection* c : dat.connections())
         QVERIFY(c->isOpen());
+    QVERIFY(prompter.shown.isEmpty());
     bool ended = false;
     QStringList openAtEnd;
     dat.endProcess = [&] {

@@ -66,6 +66,9 @@ private slots:
     void nonDatabaseFileIsLeftUntouched();
     void fileInUseIsAskedAboutNotCalledDamaged_data();
     void fileInUseIsAskedAboutNotCalledDamaged();
+    void nameOrderHasItsOwnIndex();
+    void olderFileGainsOnlyTheNameIndex_data();
+    void olderFileGainsOnlyTheNameIndex();
     void invalidFolderGivesMessage();
     void loadAndUnload();
     void unusableHelpDoesNotStopTheData();
@@ -132,6 +135,8 @@ void TestDatabase::createsEveryTable() {
             if (c.indexed)
                 indexed << c.name;
         }
+        for (const OrderIndex& i : t.orderIndexes)
+            indexed << i.name;
         QCOMPARE(names, expected);
         indexed.sort();
         QCOMPARE(p.column(QString("SELECT name FROM sqlite_master WHERE type='index' AND "
@@ -141,7 +146,7 @@ void TestDatabase::createsEveryTable() {
     }
     QCOMPARE(p.column("SELECT name FROM sqlite_master WHERE type='index' ORDER BY name"),
              QStringList({"BP_BIDNUM", "BP_HIDNUM", "BP_PFNAME", "BP_PIDNUM", "BP_PLNAME",
-                          "BP_SZCODE", "USERID"}));
+                          "BP_PNAMEORDER", "BP_SZCODE", "USERID"}));
     QCOMPARE(schemaTables()[2].columns.size(), 57);
     QCOMPARE(schemaTables()[0].columns.size(), 36);
     // Text compares without regard to letter case.
@@ -311,6 +316,110 @@ void TestDatabase::fileInUseIsAskedAboutNotCalledDamaged() {
     } else {
         QCOMPARE(readAllBytes(path), before);
     }
+}
+
+void TestDatabase::nameOrderHasItsOwnIndex() {
+    QVERIFY(OpenOrCreateDatabase("BPDATA.MDB"));
+    Peek p(m_folder->file("BPDATA.MDB"));
+    // Last name, first name, identifier; the names as case-blind as their columns.
+    QSqlQuery info = p.query("PRAGMA index_xinfo(BP_PNAMEORDER)");
+    QStringList columns;
+    while (info.next())
+        if (info.value("key").toInt() == 1)
+            columns << info.value("name").toString() + " " + info.value("coll").toString();
+    QCOMPARE(columns, QStringList({"BP_PLNAME NOCASE", "BP_PFNAME NOCASE", "BP_PIDNUM BINARY"}));
+    // Every walk in name order reads the index in order: nothing is sorted,
+    // and a step from a bowler seeks to him.
+    const char* walks[] = {
+        "SELECT * FROM BPBOWLER ORDER BY BP_PLNAME, BP_PFNAME, BP_PIDNUM, rowid LIMIT 4",
+        "SELECT * FROM BPBOWLER ORDER BY BP_PLNAME DESC, BP_PFNAME DESC, BP_PIDNUM DESC LIMIT 1",
+        "SELECT BP_PIDNUM FROM BPBOWLER WHERE (BP_PLNAME, BP_PFNAME, BP_PIDNUM) > ('SMITH', "
+        "'JOHN', 7) ORDER BY BP_PLNAME, BP_PFNAME, BP_PIDNUM LIMIT 1",
+        "SELECT * FROM BPBOWLER WHERE BP_PMAILLIST = 'Y' ORDER BY BP_PLNAME, BP_PFNAME, "
+        "BP_PIDNUM, rowid LIMIT 100",
+    };
+    for (const char* walk : walks) {
+        QSqlQuery q = p.query(QString("EXPLAIN QUERY PLAN ") + walk);
+        QStringList steps;
+        while (q.next())
+            steps << q.value("detail").toString();
+        const QString all = steps.join(" | ");
+        QVERIFY2(all.contains("BP_PNAMEORDER"), qPrintable(all));
+        QVERIFY2(!all.contains("TEMP B-TREE"), qPrintable(all));
+    }
+}
+
+void TestDatabase::olderFileGainsOnlyTheNameIndex_data() {
+    QTest::addColumn<QString>("file"); // as it is at the open
+    QTest::addColumn<bool>("gains");
+    QTest::newRow("writable") << "writable" << true;
+    QTest::newRow("marked read-only") << "read-only" << false;
+    QTest::newRow("another station is writing") << "busy" << false;
+}
+
+void TestDatabase::olderFileGainsOnlyTheNameIndex() {
+    QFETCH(QString, file);
+    QFETCH(bool, gains);
+    const QString path = m_folder->file("BPDATA.MDB");
+    // A file as the program made it before the name order had an index.
+    QVERIFY(OpenOrCreateDatabase("BPDATA.MDB"));
+    auto catalogue = [&] {
+        Peek p(path);
+        return p.column("SELECT type || ' ' || name || ' ' || tbl_name || ' ' || "
+                        "COALESCE(sql, '') FROM sqlite_master ORDER BY name");
+    };
+    {
+        Peek p(path);
+        p.query("DROP INDEX BP_PNAMEORDER");
+        p.query("INSERT INTO BPBOWLER (BP_PIDNUM, BP_PLNAME, BP_PFNAME) VALUES (1, 'Smith', "
+                "'John'), (2, 'ADAMS', 'AMY')");
+    }
+    const QStringList before = catalogue();
+    const QByteArray bytes = readAllBytes(path);
+    if (file == "read-only")
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadUser));
+    if (file == "busy") {
+        QSqlDatabase holder = QSqlDatabase::addDatabase("QSQLITE", "holder");
+        holder.setDatabaseName(path);
+        QVERIFY(holder.open());
+        QVERIFY(QSqlQuery(holder).exec("BEGIN IMMEDIATE"));
+    }
+
+    QVERIFY(OpenOrCreateDatabase("BPDATA.MDB"));
+    QCOMPARE(m_prompter->shown.size(), 0);
+    QVERIFY(SetDataConnections("LOAD", "BPDATA.MDB"));
+    DataConnection& d = frmDAT::instance().Data1;
+    d.setRecordSource("SELECT BP_PLNAME FROM BPBOWLER ORDER BY BP_PLNAME, BP_PFNAME");
+    QVERIFY(d.refresh());
+    QCOMPARE(d.value("BP_PLNAME").toString(), QString("ADAMS"));
+    SetDataConnections("UNLOAD", QString());
+
+    const QString index = "index BP_PNAMEORDER BPBOWLER CREATE INDEX BP_PNAMEORDER ON BPBOWLER "
+                          "(BP_PLNAME, BP_PFNAME, BP_PIDNUM)";
+    if (gains) {
+        QStringList expected = before;
+        expected << index;
+        expected.sort();
+        QStringList after = catalogue();
+        after.sort();
+        QCOMPARE(after, expected);
+        Peek p(path);
+        QCOMPARE(p.column("SELECT BP_PIDNUM || BP_PLNAME || BP_PFNAME FROM BPBOWLER ORDER BY 1"),
+                 QStringList({"1SmithJohn", "2ADAMSAMY"}));
+        return;
+    }
+    QCOMPARE(readAllBytes(path), bytes);
+    // The next open that may write adds it.
+    if (file == "busy") {
+        QSqlQuery(QSqlDatabase::database("holder")).exec("ROLLBACK");
+        QSqlDatabase::database("holder").close();
+        QSqlDatabase::removeDatabase("holder");
+    } else {
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+    }
+    QVERIFY(OpenOrCreateDatabase("BPDATA.MDB"));
+    QVERIFY(catalogue().contains(index));
+    QCOMPARE(m_prompter->shown.size(), 0);
 }
 
 void TestDatabase::invalidFolderGivesMessage() {

@@ -124,6 +124,7 @@ private slots:
     void startedOutsideAShopUsesTheDefaultFolder();
     void startedInAShopFolderStaysThere();
     void missingShopFolderIsRefused();
+    void startPaintsBeforeHelpAndShopAndTracesEachStep();
 };
 
 void TestProgram::newShopFolder() {
@@ -316,112 +317,162 @@ void TestProgram::utilityTestsRunByHandNeverWaitForADesktopAnswer() {
     if (!ended)
         p.kill();
     QVERIFY2(ended, qPrintable(test + " waited for an answer"));
-    void TestProgram::commandLineAnswersWithoutAWindow_data() {
-        QTest::addColumn<QStringList>("arguments");
-        QTest::addColumn<int>("code");
-        QTest::addColumn<QString>("out");
-        QTest::addColumn<QString>("err");
-        QTest::newRow("--version") << QStringList{"--version"} << 0 << "orbpro " ORBPRO_VERSION "\n"
-                                   << "";
-        QTest::newRow("--help") << QStringList{"--help"} << 0 << "Usage: orbpro [options]"
-                                << "";
-        QTest::newRow("unknown option")
-            << QStringList{"--bogus"} << 2 << ""
-            << "orbpro: Unknown option 'bogus'.\n\nUsage: orbpro [options]";
-        QTest::newRow("stray argument") << QStringList{"shop"} << 2 << ""
-                                        << "orbpro: Unexpected argument 'shop'.";
-    }
+}
 
-    void TestProgram::commandLineAnswersWithoutAWindow() {
-        QFETCH(QStringList, arguments);
-        QFETCH(int, code);
-        QFETCH(QString, out);
-        QFETCH(QString, err);
-        TempWorkingFolder folder;
-        // A platform that does not exist: opening any window would abort.
-        QProcessEnvironment env = programEnvironment(folder.file("home"));
-        env.insert("QT_QPA_PLATFORM", "no-such-platform");
+void TestProgram::commandLineAnswersWithoutAWindow_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+    QTest::newRow("--version") << QStringList{"--version"} << 0 << "orbpro " ORBPRO_VERSION "\n"
+                               << "";
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << "Usage: orbpro [options]"
+                            << "";
+    QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << ""
+                                    << "orbpro: Unknown option 'bogus'.\n\nUsage: orbpro [options]";
+    QTest::newRow("stray argument") << QStringList{"shop"} << 2 << ""
+                                    << "orbpro: Unexpected argument 'shop'.";
+}
+
+void TestProgram::commandLineAnswersWithoutAWindow() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, code);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    TempWorkingFolder folder;
+    // A platform that does not exist: opening any window would abort.
+    QProcessEnvironment env = programEnvironment(folder.file("home"));
+    env.insert("QT_QPA_PLATFORM", "no-such-platform");
+    QProcess p;
+    startIn(p, folder.path(), arguments, env);
+    QVERIFY(p.waitForFinished(10000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), code);
+    const QString stdOut = QString::fromLocal8Bit(p.readAllStandardOutput());
+    const QString stdErr = QString::fromLocal8Bit(p.readAllStandardError());
+    QVERIFY2(out.isEmpty() ? stdOut.isEmpty() : stdOut.startsWith(out), qPrintable(stdOut));
+    QVERIFY2(err.isEmpty() ? stdErr.isEmpty() : stdErr.startsWith(err), qPrintable(stdErr));
+    // Nothing was made anywhere.
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
+void TestProgram::startedOutsideAShopUsesTheDefaultFolder_data() {
+    QTest::addColumn<bool>("orbproHome");
+    QTest::newRow("~/ORBPro") << false;
+    QTest::newRow("$ORBPRO_HOME") << true;
+}
+
+void TestProgram::startedOutsideAShopUsesTheDefaultFolder() {
+    // As from a desktop menu: started in the (empty) home folder. The build's
+    // help file beside the program is found without a copy in the shop.
+    QFETCH(bool, orbproHome);
+    TempWorkingFolder folder;
+    QVERIFY(QDir().mkpath(folder.file("home")));
+    const QString shop = folder.file(orbproHome ? "shops/main" : "home/ORBPro");
+    const QString log = folder.file("prompts.log");
+    QProcessEnvironment env = programEnvironment(folder.file("home"), log);
+    if (orbproHome)
+        env.insert("ORBPRO_HOME", shop);
+    const QString notice =
+        "Msg|ORB Pro Shop keeps this pro shop's files in the folder " + shop + ".";
+    for (int start = 1; start <= 2; ++start) {
         QProcess p;
-        startIn(p, folder.path(), arguments, env);
-        QVERIFY(p.waitForFinished(10000));
-        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(p.exitCode(), code);
-        const QString stdOut = QString::fromLocal8Bit(p.readAllStandardOutput());
-        const QString stdErr = QString::fromLocal8Bit(p.readAllStandardError());
-        QVERIFY2(out.isEmpty() ? stdOut.isEmpty() : stdOut.startsWith(out), qPrintable(stdOut));
-        QVERIFY2(err.isEmpty() ? stdErr.isEmpty() : stdErr.startsWith(err), qPrintable(stdErr));
-        // Nothing was made anywhere.
-        QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-                 QStringList());
-    }
-
-    void TestProgram::startedOutsideAShopUsesTheDefaultFolder_data() {
-        QTest::addColumn<bool>("orbproHome");
-        QTest::newRow("~/ORBPro") << false;
-        QTest::newRow("$ORBPRO_HOME") << true;
-    }
-
-    void TestProgram::startedOutsideAShopUsesTheDefaultFolder() {
-        // As from a desktop menu: started in the (empty) home folder. The build's
-        // help file beside the program is found without a copy in the shop.
-        QFETCH(bool, orbproHome);
-        TempWorkingFolder folder;
-        QVERIFY(QDir().mkpath(folder.file("home")));
-        const QString shop = folder.file(orbproHome ? "shops/main" : "home/ORBPro");
-        const QString log = folder.file("prompts.log");
-        QProcessEnvironment env = programEnvironment(folder.file("home"), log);
-        if (orbproHome)
-            env.insert("ORBPRO_HOME", shop);
-        const QString notice =
-            "Msg|ORB Pro Shop keeps this pro shop's files in the folder " + shop + ".";
-        for (int start = 1; start <= 2; ++start) {
-            QProcess p;
-            startIn(p, folder.file("home"), {}, env);
-            // The start makes ARCHIVE once it is ready for a stop.
-            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(shop + "/ARCHIVE").isDir(), 10000);
-            QTRY_COMPARE_WITH_TIMEOUT(tablesOf(shop + "/BPDATA.MDB").size(), 5, 10000);
-            if (start == 1)
-                QTRY_VERIFY_WITH_TIMEOUT(linesOf(log).contains(notice), 10000);
-            QTest::qWait(500);
-            terminateAndWait(p);
-            QVERIFY(QDir().rename(shop + "/ARCHIVE", shop + "/ARCHIVE-" + QString::number(start)));
-        }
-        // Told once, on the first start; nothing else was shown (help was found).
-        QCOMPARE(linesOf(log), QStringList{notice});
-        QVERIFY(QFileInfo(shop + "/ARCHIVE-2/BACKUP_B.ZIP").isFile());
-        QVERIFY(!QFileInfo::exists(shop + "/BPHELP.MDB"));
-        QCOMPARE(QDir(folder.file("home")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-                 orbproHome ? QStringList{} : QStringList{"ORBPro"});
-    }
-
-    void TestProgram::startedInAShopFolderStaysThere() {
-        // A shop folder on a shared drive, started from that folder: no notice.
-        TempWorkingFolder folder;
-        QVERIFY(writeAllBytes(folder.file("ORBPRO.INI"), "[CONFIG]\r\nSCREENRES=800x600\r\n"));
-        const QString log = folder.file("prompts.log");
-        QProcess p;
-        startIn(p, folder.path(), {}, programEnvironment(folder.file("home"), log));
-        QTRY_COMPARE_WITH_TIMEOUT(tablesOf(folder.file("BPDATA.MDB")).size(), 5, 10000);
+        startIn(p, folder.file("home"), {}, env);
+        // The start makes ARCHIVE once it is ready for a stop.
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(shop + "/ARCHIVE").isDir(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(tablesOf(shop + "/BPDATA.MDB").size(), 5, 10000);
+        if (start == 1)
+            QTRY_VERIFY_WITH_TIMEOUT(linesOf(log).contains(notice), 10000);
         QTest::qWait(500);
         terminateAndWait(p);
-        QCOMPARE(linesOf(log), QStringList());
-        QVERIFY(!QFileInfo::exists(folder.file("home/ORBPro")));
+        QVERIFY(QDir().rename(shop + "/ARCHIVE", shop + "/ARCHIVE-" + QString::number(start)));
     }
+    // Told once, on the first start; nothing else was shown (help was found).
+    QCOMPARE(linesOf(log), QStringList{notice});
+    QVERIFY(QFileInfo(shop + "/ARCHIVE-2/BACKUP_B.ZIP").isFile());
+    QVERIFY(!QFileInfo::exists(shop + "/BPHELP.MDB"));
+    QCOMPARE(QDir(folder.file("home")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             orbproHome ? QStringList{} : QStringList{"ORBPro"});
+}
 
-    void TestProgram::missingShopFolderIsRefused() {
-        TempWorkingFolder folder;
-        const QString log = folder.file("prompts.log");
-        QProcess p;
-        startIn(p, folder.path(), {"--shop", "gone"}, programEnvironment(folder.file("home"), log));
-        QVERIFY(p.waitForFinished(10000));
-        QCOMPARE(p.exitCode(), 1);
-        const QString error = "The shop folder " + folder.file("gone") + " does not exist.";
-        const QString stdErr = QString::fromLocal8Bit(p.readAllStandardError());
-        QVERIFY2(stdErr.contains("orbpro: " + error + "\n"), qPrintable(stdErr));
-        QCOMPARE(linesOf(log), QStringList{"Error|" + error});
-        QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-                 QStringList{"prompts.log"});
+void TestProgram::startedInAShopFolderStaysThere() {
+    // A shop folder on a shared drive, started from that folder: no notice.
+    TempWorkingFolder folder;
+    QVERIFY(writeAllBytes(folder.file("ORBPRO.INI"), "[CONFIG]\r\nSCREENRES=800x600\r\n"));
+    const QString log = folder.file("prompts.log");
+    QProcess p;
+    startIn(p, folder.path(), {}, programEnvironment(folder.file("home"), log));
+    QTRY_COMPARE_WITH_TIMEOUT(tablesOf(folder.file("BPDATA.MDB")).size(), 5, 10000);
+    QTest::qWait(500);
+    terminateAndWait(p);
+    QCOMPARE(linesOf(log), QStringList());
+    QVERIFY(!QFileInfo::exists(folder.file("home/ORBPro")));
+}
+
+void TestProgram::missingShopFolderIsRefused() {
+    TempWorkingFolder folder;
+    const QString log = folder.file("prompts.log");
+    QProcess p;
+    startIn(p, folder.path(), {"--shop", "gone"}, programEnvironment(folder.file("home"), log));
+    QVERIFY(p.waitForFinished(10000));
+    QCOMPARE(p.exitCode(), 1);
+    const QString error = "The shop folder " + folder.file("gone") + " does not exist.";
+    const QString stdErr = QString::fromLocal8Bit(p.readAllStandardError());
+    QVERIFY2(stdErr.contains("orbpro: " + error + "\n"), qPrintable(stdErr));
+    QCOMPARE(linesOf(log), QStringList{"Error|" + error});
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList{"prompts.log"});
+}
+
+void TestProgram::startPaintsBeforeHelpAndShopAndTracesEachStep() {
+    // A shop file from an earlier start, no help file: the notice about help
+    // is the one message, and it comes after the main window's first paint,
+    // as do the shop's name and owner.
+    TempWorkingFolder folder;
+    {
+        ScriptedPrompter prompter;
+        QVERIFY(OpenOrCreateDatabase("BPDATA.MDB"));
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "shop");
+        db.setDatabaseName(folder.file("BPDATA.MDB"));
+        QVERIFY(db.open());
+        QVERIFY(QSqlQuery(db).exec(
+            "INSERT INTO BPSHOP (BP_SNAME, BP_SOWNER) VALUES ('Lane Six', 'Pat')"));
+        db.close();
     }
+    QSqlDatabase::removeDatabase("shop");
+    // The shop's own help file comes first; a damaged one is not replaced by
+    // the copy beside the program.
+    QVERIFY(writeAllBytes(folder.file("BPHELP.MDB"), "not a help file"));
+    const QString log = folder.file("prompts.log");
+    QProcess p;
+    qputenv("ORBPRO_TRACE", "1");
+    startProgram(p, folder.path(), log);
+    qunsetenv("ORBPRO_TRACE");
+    QByteArray trace;
+    QTRY_VERIFY_WITH_TIMEOUT((trace += p.readAllStandardError()).contains("start finished"), 10000);
+    terminateAndWait(p);
+    QStringList steps;
+    for (const QByteArray& line : trace.split('\n'))
+        if (line.startsWith("orbpro trace:"))
+            steps << QString::fromUtf8(line.mid(line.indexOf(')') + 1)).trimmed();
+    const QStringList expected = {"main",
+                                  "application made",
+                                  "start routine",
+                                  "settings read",
+                                  "main window made",
+                                  "company menu",
+                                  "database opened",
+                                  "data connections loaded",
+                                  "main window shown",
+                                  "first paint",
+                                  "help file checked",
+                                  "shop identity shown",
+                                  "start finished"};
+    QCOMPARE(steps, expected);
+    QCOMPARE(QString::fromUtf8(readAllBytes(log)).split('\n', Qt::SkipEmptyParts),
+             QStringList({"Msg|The help file BPHELP.MDB could not be opened, so help is not "
+                          "available.  The bowler data is not affected."}));
+}
 
-    QTEST_MAIN(TestProgram)
+QTEST_MAIN(TestProgram)
 #include "tst_program.moc"
