@@ -92,9 +92,8 @@ void attachMainWindow(frmMAIN& m) {
                  [] { Screens::open(QStringLiteral("frmSETUPPARAM")); });
 }
 
-namespace {
 // The maintenance windows, and what the main window redraws after their work.
-void registerUtilityScreens() {
+void RegisterUtilityScreens() {
     Screens::registerScreen(QStringLiteral("frmBACKUP"), [] {
         auto* w = new frmBACKUP();
         w->restored = [] { mainWindow().ShowShopIdentity(); };
@@ -111,6 +110,7 @@ void registerUtilityScreens() {
     });
 }
 
+namespace {
 // About, Help and Help Topics of a record screen.
 template <class Screen> void attachCommonItems(Screen* screen, const QString& helpKey) {
     screen->setCommand(QStringLiteral("mnuABOUT"), [screen] {
@@ -181,7 +181,7 @@ void StartProgram() {
     LoadCompanySettings();
 
     frmDAT::instance().exitArchive = ArchiveOnExit;
-    registerUtilityScreens();
+    RegisterUtilityScreens();
     RegisterRecordScreens();
     frmMAIN& m = mainWindow();
     attachMainWindow(m);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QLabel>
 #include <QString>
+#include <QStringList>
 
 // Where the program's status texts go ("Open Database.... ", prompts of the
 // dialogs that write into the main window's status line). The main window
@@ -20,3 +22,19 @@ public:
 // Shorthands for StatusLine::current().
 void setStatusText(const QString& text);
 QString statusText();
+
+// A status or prompt line that keeps a long text readable: one row when it
+// fits, wrapped at spaces onto the rows the line shows, otherwise elided in
+// the middle so that both ends (the start of a message and the file a path
+// ends in) stay. text() is always the whole text.
+class StatusLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    // The rows as drawn now.
+    QStringList shownRows() const;
+    // The part of the line inside its window (the rest is cut off there).
+    QRect visibleRect() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};

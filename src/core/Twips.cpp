@@ -234,8 +234,8 @@ QString mapFontFace(const QString& windowsFace) {
         candidates = {QStringLiteral("Liberation Mono"), QStringLiteral("DejaVu Sans Mono")};
     else if (f.contains(QLatin1String("arial")))
         candidates = {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")};
-    else
-        candidates = {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")};
+    else // the Windows sans faces are about as wide as Arial: the narrower face first
+        candidates = {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")};
     const QStringList present = QFontDatabase::families();
     for (const QString& c : candidates)
         if (present.contains(c))
