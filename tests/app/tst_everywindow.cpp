@@ -367,6 +367,7 @@ void TestEveryWindow::promptLinesReachTheBottom() {
     registerEveryWindow();
     for (const char* name : {"frmBOWLER", "frmHAND", "frmBALL"}) {
         QWidget* w = Screens::screen(QString::fromLatin1(name));
+        w->layout()->activate();
         auto* line = w->findChild<QLabel*>(QStringLiteral("lblSTATUS"));
         QVERIFY2(line, name);
         QVERIFY2(
