@@ -96,9 +96,8 @@ void attachMainWindow(frmMAIN& m) {
                  [] { Screens::open(QStringLiteral("frmSETUPPARAM")); });
 }
 
-namespace {
 // The maintenance windows, and what the main window redraws after their work.
-void registerUtilityScreens() {
+void RegisterUtilityScreens() {
     Screens::registerScreen(QStringLiteral("frmBACKUP"), [] {
         auto* w = new frmBACKUP();
         w->restored = [] { mainWindow().ShowShopIdentity(); };
@@ -115,6 +114,7 @@ void registerUtilityScreens() {
     });
 }
 
+namespace {
 // About, Help and Help Topics of a record screen.
 template <class Screen> void attachCommonItems(Screen* screen, const QString& helpKey) {
     screen->setCommand(QStringLiteral("mnuABOUT"), [screen] {
@@ -234,7 +234,7 @@ void StartProgram() {
     StartTrace::mark("settings read");
 
     frmDAT::instance().exitArchive = ArchiveOnExit;
-    registerUtilityScreens();
+    RegisterUtilityScreens();
     RegisterRecordScreens();
     frmMAIN& m = mainWindow();
     attachMainWindow(m);

@@ -16,5 +16,7 @@ QString screenModeFromSettings();
 void LoadCompanySettings();
 // Makes the record screens known to the screen registry by name.
 void RegisterRecordScreens();
+// Makes the backup/restore and setup windows known to the screen registry.
+void RegisterUtilityScreens();
 // Wires the main window's commands to the screens and data they open.
 void attachMainWindow(frmMAIN& m);

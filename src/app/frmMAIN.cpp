@@ -7,6 +7,7 @@
 #include "core/Screens.h"
 #include "core/Shutdown.h"
 #include "core/StatusLine.h"
+#include "core/TextHelpers.h"
 #include "core/Twips.h"
 #include "data/Database.h"
 
@@ -40,9 +41,9 @@ frmMAIN::~frmMAIN() {
 frmMAIN::frmMAIN() {
     setObjectName(QStringLiteral("frmMAIN"));
     setWindowTitle(AppState.appTitle);
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* w) {
         if (w && w != windowHandle())
             m_lastOtherWindow = w->objectName();
@@ -176,6 +177,7 @@ void frmMAIN::buildLook() {
          .style = identity},
         {.name = "Shape1", .kind = FieldKind::Shape, .rect = {-90, 5940, 10005, 465}},
         {.name = "lblSTATUS",
+         .kind = FieldKind::Status,
          .rect = {0, 5940, 9870, 600},
          .align = Qt::AlignHCenter | Qt::AlignTop,
          .style = {.face = "Arial",
@@ -317,8 +319,7 @@ void frmMAIN::showCompanyMenu(const CompanyMenu& menu) {
         QAction* a = mnuCOMP[i];
         a->setVisible(e.visible);
         if (i > 0) {
-            // A shop name is shown as it is: "&" would otherwise mark an access key.
-            a->setText(QString(e.caption).replace(QLatin1Char('&'), QLatin1String("&&")));
+            a->setText(LiteralMenuText(e.caption));
             a->setData(e.file);
         }
         a->setChecked(e.checked);

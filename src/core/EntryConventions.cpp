@@ -61,7 +61,7 @@ QLabel* addHiddenLabel(QWidget* form, const QString& name, const QString& text) 
 }
 
 QLabel* addPromptLine(QWidget* form, double top, double height) {
-    auto* line = new QLabel(QStringLiteral("Use ALT key to access menu bar"), form);
+    auto* line = new StatusLabel(QStringLiteral("Use ALT key to access menu bar"), form);
     line->setObjectName(QStringLiteral("lblSTATUS"));
     line->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     line->setTextFormat(Qt::PlainText);

@@ -2,7 +2,9 @@
 
 #include "core/AppState.h"
 #include "core/Scaling.h"
+#include "core/StatusLine.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -10,7 +12,10 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -51,11 +56,50 @@ FieldStyle font(double pointSize, bool bold, bool underline) {
 } // namespace fieldstyle
 
 namespace {
+// Check boxes and option buttons draw their box in the window's own colour;
+// on a dark window an empty box would vanish, so it gets a light frame.
+class IndicatorStyle : public QProxyStyle {
+public:
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        if ((element != PE_IndicatorCheckBox && element != PE_IndicatorRadioButton) ||
+            option->palette.base().color().lightness() >= 128)
+            return;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, element == PE_IndicatorRadioButton);
+        painter->setPen(QPen(entrycolour::white, 1));
+        painter->setBrush(Qt::NoBrush);
+        const QRectF box = QRectF(option->rect).adjusted(0.5, 0.5, -1.5, -1.5);
+        if (element == PE_IndicatorCheckBox)
+            painter->drawRect(box);
+        else
+            painter->drawEllipse(box);
+        painter->restore();
+    }
+};
+
+QStyle* indicatorStyle() {
+    static QPointer<IndicatorStyle> style;
+    if (!style) {
+        style = new IndicatorStyle();
+        style->setParent(qApp);
+    }
+    return style;
+}
+
 QWidget* create(const FieldSpec& f, QWidget* parent) {
     switch (f.kind) {
     case FieldKind::Label:
     case FieldKind::Hidden: {
         auto* l = new QLabel(f.text, parent);
+        l->setTextFormat(Qt::PlainText);
+        if (f.align)
+            l->setAlignment(f.align);
+        return l;
+    }
+    case FieldKind::Status: {
+        auto* l = new StatusLabel(f.text, parent);
         l->setTextFormat(Qt::PlainText);
         if (f.align)
             l->setAlignment(f.align);
@@ -92,9 +136,13 @@ QWidget* create(const FieldSpec& f, QWidget* parent) {
         return c;
     }
     case FieldKind::Check:
-        return new QCheckBox(f.text, parent);
-    case FieldKind::Option:
-        return new QRadioButton(f.text, parent);
+    case FieldKind::Option: {
+        QAbstractButton* b = f.kind == FieldKind::Check
+                                 ? static_cast<QAbstractButton*>(new QCheckBox(f.text, parent))
+                                 : new QRadioButton(f.text, parent);
+        b->setStyle(indicatorStyle());
+        return b;
+    }
     case FieldKind::Button: {
         auto* b = new QPushButton(f.text, parent);
         b->setAutoDefault(false);

@@ -53,6 +53,7 @@ enum class FieldKind {
     Line,     // LineWidget; rect holds x1, y1 and the far end as width/height offsets
     Image,    // QLabel showing a picture
     Hidden,   // hidden QLabel carrying state between screens
+    Status,   // StatusLabel: a status line that keeps long texts readable
 };
 
 struct FieldSpec {

@@ -40,3 +40,7 @@ QString STRING_PADR(const QString& text, double widthTwips, const QFont& font) {
     }
     return padded;
 }
+
+QString LiteralMenuText(const QString& text) {
+    return QString(text).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}

@@ -17,3 +17,7 @@ void SelectAllOnFocus(QWidget* control);
 // The text with spaces appended until it is at least `widthTwips` wide in
 // `font`; a text already that wide comes back unchanged.
 QString STRING_PADR(const QString& text, double widthTwips, const QFont& font);
+
+// Data shown as a menu item's caption ("R&B PEARL"): every "&" doubled, so it
+// shows as itself instead of marking an access key.
+QString LiteralMenuText(const QString& text);

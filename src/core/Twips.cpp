@@ -240,8 +240,8 @@ QString mapFontFace(const QString& windowsFace) {
         candidates = {QStringLiteral("Liberation Mono"), QStringLiteral("DejaVu Sans Mono")};
     else if (f.contains(QLatin1String("arial")))
         candidates = {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")};
-    else
-        candidates = {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")};
+    else // the Windows sans faces are about as wide as Arial: the narrower face first
+        candidates = {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")};
     // Only the candidates are asked about, not the list of every family.
     QString chosen = candidates.first();
     for (const QString& c : candidates)

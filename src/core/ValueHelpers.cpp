@@ -27,6 +27,19 @@ QString NameKey(const QString& text) {
     return text.toUpper();
 }
 
+QString FoldedText(const QString& text) {
+    const QString decomposed = text.normalized(QString::NormalizationForm_KD);
+    QString bare;
+    bare.reserve(decomposed.size());
+    for (const QChar c : decomposed) {
+        const QChar::Category cat = c.category();
+        if (cat != QChar::Mark_NonSpacing && cat != QChar::Mark_SpacingCombining &&
+            cat != QChar::Mark_Enclosing)
+            bare += c;
+    }
+    return bare.toUpper();
+}
+
 int32_t TrimmedLength(const QString& text) {
     return static_cast<int32_t>(trimSpaces(text).size());
 }

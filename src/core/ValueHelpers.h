@@ -31,6 +31,10 @@ int16_t AgeInYears(const QDate& date);
 // letters match whatever their case when typed. The database's own case-blind
 // matching knows only A to Z.
 QString NameKey(const QString& text);
+// Text as a reader compares it: upper case with the accents taken off the
+// letters ("Émile" -> "EMILE"), so range bounds and stored names meet on
+// the letters alone.
+QString FoldedText(const QString& text);
 
 // Strips only the space character from both ends (tabs stay).
 QString trimSpaces(const QString& text);

@@ -96,6 +96,7 @@ bool DataConnection::openIfNeeded() {
         close();
         return false;
     }
+    SqlDialect::prepareOpened(db);
     m_openedFile = file;
     return true;
 }

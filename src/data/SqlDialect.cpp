@@ -1,5 +1,10 @@
 #include "data/SqlDialect.h"
 
+#include "core/ValueHelpers.h"
+
+#include <QSqlDriver>
+#include <sqlite3.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
@@ -20,6 +25,35 @@ QSqlDatabase addDatabase(const QString& connectionName, const QString& file, boo
 
 QString busyTimeoutSql(int ms) {
     return QStringLiteral("PRAGMA busy_timeout = %1").arg(ms);
+}
+
+namespace {
+// orb_fold(text): FoldedText() inside the engine; null stays null.
+void foldFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const QByteArray folded =
+        FoldedText(QString::fromUtf8(text, sqlite3_value_bytes(argv[0]))).toUtf8();
+    sqlite3_result_text(context, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
+}
+} // namespace
+
+bool prepareOpened(const QSqlDatabase& db) {
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return false;
+    sqlite3* h = *static_cast<sqlite3* const*>(handle.constData());
+    if (!h)
+        return false;
+    return sqlite3_create_function_v2(h, "orb_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                      foldFunction, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+QString foldedText(const QString& expression) {
+    return QStringLiteral("orb_fold(%1)").arg(expression);
 }
 
 QString beginWriteSql() {

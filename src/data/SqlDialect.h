@@ -28,6 +28,14 @@ QString busyTimeoutSql(int ms);
 // `create` a missing file is an error, never silently created.
 QSqlDatabase addDatabase(const QString& connectionName, const QString& file, bool create);
 
+// Makes the program's own SQL functions known on a connection just opened;
+// false when the engine refused them.
+bool prepareOpened(const QSqlDatabase& db);
+
+// An SQL expression of `expression` folded as FoldedText() folds text (upper
+// case, no accents), for comparisons that must see letters as a reader does.
+QString foldedText(const QString& expression);
+
 // Starts a transaction that takes the file's write lock at once.
 QString beginWriteSql();
 

@@ -62,9 +62,16 @@ private:
     QHash<QString, QString> m_values;
 };
 
-void line(const QString& text, int x, const char* style = "B") {
-    PrintText(text, x, AppState.printLineY, 10, QString::fromLatin1(style));
+// `next`: x of the next item on the text's line; 0 for the drawable edge.
+void line(const QString& text, int x, const char* style = "B", int next = 0) {
+    PrintText(text, x, AppState.printLineY, 10, QString::fromLatin1(style),
+              next > 0 ? next - x - kPrintGap : 0);
 }
+
+// Left edges of the block's columns and of the negative weight's value.
+constexpr int kMiddle = 4500;
+constexpr int kWeights = 8500;
+constexpr int kNegative = 7500;
 
 QString bowlerName(const CardBowler& bowler, bool lastNameFirst) {
     const QString first = bowler.value(QStringLiteral("BP_PFNAME"));
@@ -108,40 +115,43 @@ void PrintBallLayout(int32_t bowlerId, int ballNumber, int y, const QString& hea
         }
         line((v.flag(c.column) ? QStringLiteral("[X] ") : QStringLiteral("[  ] ")) +
                  QString::fromLatin1(c.caption),
-             500);
+             500, "B", kMiddle);
     }
 
-    // Its initial measurements.
+    // Its initial measurements: up to the weights column, and on the line of
+    // the negative weight up to that value.
     AppState.printLineY = y + 500;
-    const int middle = 4500;
-    line(QStringLiteral("Ball Name:"), middle, "B;");
-    line(v.text("BP_BNAME"), 5800);
-    line(QStringLiteral("Ball Color:"), middle, "B;");
-    line(v.text("BP_BCOLOR"), 5800);
-    line(QStringLiteral("Ball Weight: ") + v.text("BP_BWEIGHT"), middle);
-    line(QString(), middle);
-    line(QStringLiteral("Initial Top Weight: ") + v.text("BP_BTOPW"), middle);
-    line(QStringLiteral("Initial Pin Location: ") + v.text("BP_BPINLOC"), middle);
-    line(QStringLiteral("Pin Distance from CG: ") + v.text("BP_BPIND"), middle);
-    line(QStringLiteral("Surface: ") + v.text("BP_BSURF"), middle);
-    line(QStringLiteral("Serial #: ") + v.text("BP_BSERNUM"), middle);
-    line(QStringLiteral("Drilling: ") + v.text("BP_BDRILL"), middle);
-    line(QStringLiteral("Card # Drilled with: ") + v.text("BP_BCARDNO"), middle);
-    line(QString(), middle);
-    line(QStringLiteral("Drilled By: ") + v.text("BP_BPRO"), middle);
-    line(QStringLiteral("Date Drilled: ") + v.text("BP_BDATE"), middle);
+    const auto measured = [&](const QString& text, int next = kWeights) {
+        line(text, kMiddle, "B", next);
+    };
+    line(QStringLiteral("Ball Name:"), kMiddle, "B;", 5800);
+    line(v.text("BP_BNAME"), 5800, "B", kWeights);
+    line(QStringLiteral("Ball Color:"), kMiddle, "B;", 5800);
+    line(v.text("BP_BCOLOR"), 5800, "B", kWeights);
+    measured(QStringLiteral("Ball Weight: ") + v.text("BP_BWEIGHT"));
+    measured(QString());
+    measured(QStringLiteral("Initial Top Weight: ") + v.text("BP_BTOPW"), kNegative);
+    measured(QStringLiteral("Initial Pin Location: ") + v.text("BP_BPINLOC"));
+    measured(QStringLiteral("Pin Distance from CG: ") + v.text("BP_BPIND"));
+    measured(QStringLiteral("Surface: ") + v.text("BP_BSURF"));
+    measured(QStringLiteral("Serial #: ") + v.text("BP_BSERNUM"));
+    measured(QStringLiteral("Drilling: ") + v.text("BP_BDRILL"));
+    measured(QStringLiteral("Card # Drilled with: ") + v.text("BP_BCARDNO"));
+    measured(QString());
+    measured(QStringLiteral("Drilled By: ") + v.text("BP_BPRO"));
+    measured(QStringLiteral("Date Drilled: ") + v.text("BP_BDATE"));
 
     // The weights after drilling, drawn as the ball: top over bottom,
     // negative and side weight either side of it, finger over thumb.
     AppState.printLineY = y + 500;
-    const int weights = 8500;
+    const int weights = kWeights;
     line(QStringLiteral("Top Wt: ") + v.text("BP_BTOP"), weights);
     line(QStringLiteral("                   |"), weights);
     line(QStringLiteral("Bot Wt: ") + v.text("BP_BBOTTOM"), weights);
     line(QString(), weights);
-    line(QStringLiteral("Neg Wt."), weights, "B;");
-    line(v.text("BP_BNEG"), 7500, "B;");
-    line(QStringLiteral("<-->"), 9500, "B;");
+    line(QStringLiteral("Neg Wt."), weights, "B;", 9500);
+    line(v.text("BP_BNEG"), kNegative, "B;", weights);
+    line(QStringLiteral("<-->"), 9500, "B;", 10000);
     line(QStringLiteral("Side Wt."), 10000);
     line(v.text("BP_BSIDE"), 10200);
     line(QStringLiteral("Finger Wt:   ") + v.text("BP_BFINGER"), weights);

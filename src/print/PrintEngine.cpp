@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPointer>
+#include <QTextBoundaryFinder>
 #include <cmath>
 
 namespace {
@@ -161,7 +162,32 @@ bool StartReport() {
     return true;
 }
 
-void PrintText(const QString& text, int x, int y, int size, const QString& style) {
+FittedText FitPrintText(const QString& text, const PrintFont& font, double room) {
+    const auto width = [](const QString& t, const PrintFont& f) {
+        qsizetype end = t.size();
+        while (end > 0 && t[end - 1] == QLatin1Char(' '))
+            --end;
+        return PrintTextWidth(t.left(end), f);
+    };
+    FittedText fitted{text, font};
+    if (width(text, font) <= room)
+        return fitted;
+    for (int size = font.size - 1; size >= kSmallestPrintSize; --size) {
+        fitted.font.size = size;
+        if (width(text, fitted.font) <= room)
+            return fitted;
+    }
+    fitted.font.size = std::min(font.size, kSmallestPrintSize);
+    // Whole characters only: a surrogate pair or an accent goes with its letter.
+    while (!fitted.text.isEmpty() && width(fitted.text, fitted.font) > room) {
+        QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, fitted.text);
+        characters.setPosition(fitted.text.size());
+        fitted.text.truncate(std::max<qsizetype>(0, characters.toPreviousBoundary()));
+    }
+    return fitted;
+}
+
+void PrintText(const QString& text, int x, int y, int size, const QString& style, int room) {
     if (AppState.printAborted)
         return;
     const QString& s = style;
@@ -174,9 +200,15 @@ void PrintText(const QString& text, int x, int y, int size, const QString& style
         return;
     }
     g_job.font = font;
+    const double drawable = g_job.surface->drawableSize().width();
+    const double left = x == -1 ? 0 : x;
+    double limit = drawable - left;
+    if (room > 0)
+        limit = std::min<double>(limit, room);
+    const FittedText fitted = FitPrintText(text, font, std::max(0.0, limit));
     if (x == -1)
-        x = roundTwips(g_job.surface->drawableSize().width() / 2 - PrintTextWidth(text, font) / 2);
-    if (!g_job.surface->draw(PrintItem::textAt(text, x, y, font))) {
+        x = roundTwips(drawable / 2 - PrintTextWidth(fitted.text, fitted.font) / 2);
+    if (!g_job.surface->draw(PrintItem::textAt(fitted.text, x, y, fitted.font))) {
         AppState.printerError = true;
         return;
     }

@@ -21,7 +21,23 @@ void PrintPageHeader(const QString& title, const QString& subtitle1, const QStri
                      bool suppressPageNumber);
 // Style letters in any order and case: B bold, U underlined, I italic, ";" stay
 // on the line, S no automatic page break. x = -1 centres the text.
-void PrintText(const QString& text, int x, int y, int size, const QString& style);
+// `room`: twips the text may take from x before it reaches the next item on
+// its line; 0 (and any room past the drawable area) means up to the drawable
+// area's right edge. A text wider than its room is drawn smaller, down to
+// kSmallestPrintSize points, and cut at a whole character below that; the
+// line still advances by the size asked for.
+void PrintText(const QString& text, int x, int y, int size, const QString& style, int room = 0);
+inline constexpr int kSmallestPrintSize = 7;
+// Twips kept free between a text and the next item on its line.
+inline constexpr int kPrintGap = 60;
+
+// What PrintText draws of a text in a room: the same text and font when they
+// fit (trailing spaces take no room), else a smaller font, else cut.
+struct FittedText {
+    QString text;
+    PrintFont font;
+};
+FittedText FitPrintText(const QString& text, const PrintFont& font, double room);
 
 // Whether PrintField treats its value as a measurement (widths 5 and 7, in
 // thousandths when printUnits is "D") or prints it as stored whatever its width.

@@ -4,6 +4,7 @@
 #include "core/Prompter.h"
 #include "core/ValueHelpers.h"
 #include "data/DataConnection.h"
+#include "data/SqlDialect.h"
 #include "data/frmDAT.h"
 #include "records/BowlerRecord.h"
 
@@ -18,7 +19,7 @@ bool blank(const QString& text) {
 
 // A name bound of the range: two letters, stored names being upper case.
 QString nameBound(const QString& text, QChar fill) {
-    const QString t = NameKey(trimSpaces(text));
+    const QString t = FoldedText(trimSpaces(text));
     if (t.isEmpty())
         return QString(2, fill);
     if (t.size() == 1)
@@ -27,11 +28,13 @@ QString nameBound(const QString& text, QChar fill) {
 }
 
 // Month and day of a "M/D" field as one key (month * 100 + day); 0 when the
-// field holds no "/", -1 when it is no day of the year.
+// field is blank, -1 when it is no day of the year (or holds no "/").
 int birthdayKey(const QString& text) {
-    const qsizetype slash = text.indexOf(QLatin1Char('/'));
-    if (blank(text) || slash < 0)
+    if (blank(text))
         return 0;
+    const qsizetype slash = text.indexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return -1;
     const qint64 month = DigitsValue(text.left(slash));
     const qint64 day = DigitsValue(text.mid(slash + 1));
     // A leap year, so that 2/29 is a birthday.
@@ -39,6 +42,11 @@ int birthdayKey(const QString& text) {
         return -1;
     return int(month * 100 + day);
 }
+
+// The bowler screen shows a bowler right-handed unless the stored hand reads
+// "L" or anything else that is not "R"; no hand at all is right-handed too.
+const QString kRightHanded =
+    QStringLiteral("(BP_CHAND IS NULL OR upper(trim(BP_CHAND, ' ')) = 'R')");
 
 const QString kBirthdayKey = QStringLiteral("CAST(strftime('%m%d', BP_PDOB) AS INTEGER)");
 } // namespace
@@ -78,10 +86,10 @@ SelectionQuery BowlerSelectionQuery(const BowlerCriteria& c) {
     case Range::All:
         break;
     case Range::Right:
-        add(QStringLiteral("BP_CHAND = ?"), {QStringLiteral("R")});
+        add(kRightHanded, {});
         break;
     case Range::Left:
-        add(QStringLiteral("BP_CHAND = ?"), {QStringLiteral("L")});
+        add(QStringLiteral("NOT ") + kRightHanded, {});
         break;
     case Range::Individual:
         add(QStringLiteral("BP_PIDNUM = ?"), {c.individualId});
@@ -90,18 +98,24 @@ SelectionQuery BowlerSelectionQuery(const BowlerCriteria& c) {
     if (c.range != Range::Individual) {
         // Names are compared by their first two letters, so that every name
         // beginning inside the range is in ("DZIEDZIC" up to "DZ").
-        const QString firstTwo = QStringLiteral("substr(BP_PLNAME, 1, 2)");
+        // Letters are compared as a reader sees them: case and accents
+        // folded on both sides ("émile" is between "E" and "F").
+        const QString firstTwo = QStringLiteral("substr(%1, 1, 2)")
+                                     .arg(SqlDialect::foldedText(QStringLiteral("BP_PLNAME")));
         if (c.nameMin != QLatin1String("AA"))
             add(firstTwo + QStringLiteral(" >= ?"), {nameBound(c.nameMin, QLatin1Char('A'))});
         if (c.nameMax != QLatin1String("ZZ"))
             add(firstTwo + QStringLiteral(" <= ?"), {nameBound(c.nameMax, QLatin1Char('Z'))});
         // Prefixes compared as text: a "%" or "_" typed is no wildcard.
+        const auto prefix = [&](const QString& column, const QString& typed) {
+            const QString folded = FoldedText(typed);
+            add(QStringLiteral("substr(%1, 1, ?) = ?").arg(SqlDialect::foldedText(column)),
+                {folded.size(), folded});
+        };
         if (!blank(c.zip))
-            add(QStringLiteral("substr(BP_PZCODE, 1, ?) = ?"), {c.zip.size(), c.zip});
-        if (!blank(c.areaCode)) {
-            const QString prefix = QLatin1Char('(') + c.areaCode + QLatin1Char(')');
-            add(QStringLiteral("substr(BP_PTNUM1, 1, ?) = ?"), {prefix.size(), prefix});
-        }
+            prefix(QStringLiteral("BP_PZCODE"), c.zip);
+        if (!blank(c.areaCode))
+            prefix(QStringLiteral("BP_PTNUM1"), QLatin1Char('(') + c.areaCode + QLatin1Char(')'));
         const QString average = QStringLiteral("CAST(BP_CAVERG AS REAL)");
         if (DigitsValue(c.averageMin) > 0)
             add(average + QStringLiteral(" >= ?"), {DigitsValue(c.averageMin)});
@@ -162,7 +176,9 @@ SelectionQuery BowlerSelectionQuery(const BowlerCriteria& c) {
     q.sql = QStringLiteral("SELECT * FROM BPBOWLER");
     if (!where.isEmpty())
         q.sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
-    q.sql += QStringLiteral(" ORDER BY BP_PLNAME, BP_PFNAME");
+    q.sql += QStringLiteral(" ORDER BY %1, %2, BP_PIDNUM")
+                 .arg(SqlDialect::foldedText(QStringLiteral("BP_PLNAME")),
+                      SqlDialect::foldedText(QStringLiteral("BP_PFNAME")));
     return q;
 }
 

@@ -85,19 +85,36 @@ void headingsIfDue(const QString& codes) {
     if (AppState.headingsDue)
         PrintColumnHeadings(codes);
 }
-} // namespace
 
-void PrintColumnHeadings(const QString& codes) {
-    AppState.headingsDue = false;
+// Each chosen column with its x and the room up to the next chosen column;
+// the last one reaches the page's drawable edge (room 0).
+struct Placed {
+    const Column* column;
+    int x;
+    int room;
+};
+QList<Placed> placedColumns(const QString& codes) {
+    QList<Placed> placed;
     int x = 300;
     for (const Column& c : kColumns) {
         if (!chosen(codes, c.code))
             continue;
-        QString heading = QString::fromLatin1(c.heading);
-        if (c.code == 'N' && chosen(codes, 'A'))
-            heading += QStringLiteral("/Address");
-        PrintText(heading, x, AppState.printLineY, 9, QStringLiteral("BU;"));
+        if (!placed.isEmpty())
+            placed.last().room = c.width > 0 ? x - placed.last().x - kPrintGap : 0;
+        placed.append({&c, x, 0});
         x += c.width;
+    }
+    return placed;
+}
+} // namespace
+
+void PrintColumnHeadings(const QString& codes) {
+    AppState.headingsDue = false;
+    for (const Placed& p : placedColumns(codes)) {
+        QString heading = QString::fromLatin1(p.column->heading);
+        if (p.column->code == 'N' && chosen(codes, 'A'))
+            heading += QStringLiteral("/Address");
+        PrintText(heading, p.x, AppState.printLineY, 9, QStringLiteral("BU;"), p.room);
     }
     endLine();
 }
@@ -113,14 +130,10 @@ void PrintBowlerListing(const BowlerCriteria& criteria, const QString& codes) {
     DataConnection& rows = SelectionRows();
     for (; !rows.isEOF() && !AppState.printAborted; rows.moveNext()) {
         headingsIfDue(codes);
-        int x = 300;
-        for (const Column& c : kColumns) {
-            if (!chosen(codes, c.code))
-                continue;
-            const QVariant v = columnValue(c.code);
+        for (const Placed& p : placedColumns(codes)) {
+            const QVariant v = columnValue(p.column->code);
             if (!v.isNull())
-                PrintText(v.toString(), x, AppState.printLineY, 9, QStringLiteral("B;"));
-            x += c.width;
+                PrintText(v.toString(), p.x, AppState.printLineY, 9, QStringLiteral("B;"), p.room);
         }
         if (chosen(codes, 'A')) {
             endLine();
@@ -177,15 +190,18 @@ void PrintMailingLabels(const BowlerCriteria& criteria, int columns) {
         else
             AppState.printLineY = rowTop;
         const int x = kX[columns - 1][position - 1];
-        PrintText(ToTitleCase(textOf(value("BP_PLNAME")) + QStringLiteral(", ") +
-                              textOf(value("BP_PFNAME"))),
-                  x, AppState.printLineY, 10, bold);
-        PrintText(ToTitleCase(textOf(value("BP_PADDR1"))) + QLatin1Char(' '), x,
-                  AppState.printLineY, 10, bold);
+        // A label's lines keep clear of the next label in the row.
+        const int room = position < columns ? kX[columns - 1][position] - x - kPrintGap : 0;
+        const auto labelLine = [&](const QString& text) {
+            PrintText(text, x, AppState.printLineY, 10, bold, room);
+        };
+        labelLine(ToTitleCase(textOf(value("BP_PLNAME")) + QStringLiteral(", ") +
+                              textOf(value("BP_PFNAME"))));
+        labelLine(ToTitleCase(textOf(value("BP_PADDR1"))) + QLatin1Char(' '));
         const bool second = !blankValue("BP_PADDR2");
         if (second)
-            PrintText(ToTitleCase(textOf(value("BP_PADDR2"))), x, AppState.printLineY, 10, bold);
-        PrintText(cityLine() + QLatin1Char(' '), x, AppState.printLineY, 10, bold);
+            labelLine(ToTitleCase(textOf(value("BP_PADDR2"))));
+        labelLine(cityLine() + QLatin1Char(' '));
         // Every label six lines high.
         for (int i = second ? 2 : 3; i > 0; --i)
             PrintText(QString(), x, AppState.printLineY, 10, QStringLiteral("S"));

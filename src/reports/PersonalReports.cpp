@@ -73,13 +73,18 @@ void caption(const QString& text, int x, int y) {
     PrintText(text, x, y, 10, QStringLiteral("BSU"));
 }
 
-void valueLine(const QString& text, int x) {
-    PrintText(text, x, AppState.printLineY, 10, QStringLiteral("BS"));
+// `next`: x of the next item on the value's line; 0 for the drawable edge.
+void valueLine(const QString& text, int x, int next = 0) {
+    PrintText(text, x, AppState.printLineY, 10, QStringLiteral("BS"),
+              next > 0 ? next - x - kPrintGap : 0);
 }
 
 void emptyLine() {
     PrintText(QStringLiteral(" "), 500, AppState.printLineY, 10, QStringLiteral("BS"));
 }
+
+// The bowling-style column on the right, beside the first rows.
+constexpr int kStyleX = 7600;
 
 QString dateText(const QVariant& stored) {
     const QDate date = StoredCardDate(stored);
@@ -115,32 +120,32 @@ void PrintPersonalLayout(int32_t bowlerId, int y) {
     // Captions of a row start at its top; each value stands below its caption.
     int top = y;
     caption(nameCaption, 500, top);
-    valueLine(name, 500);
+    valueLine(name, 500, 3900);
     caption(QStringLiteral("Date Entered"), 3900, top);
-    valueLine(entered, 3900);
+    valueLine(entered, 3900, 5650);
     caption(QStringLiteral("DOB"), 5650, top);
-    valueLine(birth, 5650);
+    valueLine(birth, 5650, kStyleX);
     emptyLine();
 
     caption(QStringLiteral("Address"), 500, AppState.printLineY);
-    valueLine(v.text("BP_PADDR1") + QLatin1Char(' '), 500);
-    valueLine(v.text("BP_PADDR2") + QLatin1Char(' '), 500);
+    valueLine(v.text("BP_PADDR1") + QLatin1Char(' '), 500, kStyleX);
+    valueLine(v.text("BP_PADDR2") + QLatin1Char(' '), 500, kStyleX);
     emptyLine();
 
     top = AppState.printLineY;
     caption(QStringLiteral("City"), 500, top);
-    valueLine(v.text("BP_PCITY") + QLatin1Char(' '), 500);
+    valueLine(v.text("BP_PCITY") + QLatin1Char(' '), 500, 3200);
     caption(QStringLiteral("State"), 3300, top);
-    valueLine(v.text("BP_PSTATE"), 3200);
+    valueLine(v.text("BP_PSTATE"), 3200, 4000);
     caption(QStringLiteral("Zip"), 4100, top);
-    valueLine(v.text("BP_PZCODE"), 4000);
+    valueLine(v.text("BP_PZCODE"), 4000, kStyleX);
     emptyLine();
 
     top = AppState.printLineY;
     caption(QStringLiteral("Phone#"), 500, top);
-    valueLine(v.text("BP_PTNUM1") + QLatin1Char(' '), 500);
+    valueLine(v.text("BP_PTNUM1") + QLatin1Char(' '), 500, 2500);
     caption(QStringLiteral("Business #"), 2500, top);
-    valueLine(v.text("BP_PTNUM2"), 2500);
+    valueLine(v.text("BP_PTNUM2"), 2500, 4500);
     caption(QStringLiteral("Email Address "), 4500, top);
     valueLine(v.text("BP_PEMAILNO") + QLatin1Char(' '), 4500);
     emptyLine();
@@ -161,7 +166,7 @@ void PrintPersonalLayout(int32_t bowlerId, int y) {
     };
     AppState.printLineY = y + 300;
     for (const StyleLine& s : kStyle)
-        valueLine(QString::fromLatin1(s.caption) + v.text(s.column), 7600);
+        valueLine(QString::fromLatin1(s.caption) + v.text(s.column), kStyleX);
 }
 
 void PrintPersonalInformation(int32_t bowlerId) {

@@ -156,9 +156,11 @@ void PrintBlankForms(const QString& kind, int copies) {
             StartNewPage(true);
         AppState.printBlankForm = true;
         if (all) {
+            // Each block starts 100 twips below the previous block's closing
+            // rule, and the ball block's rule stays above the footer.
             PrintPersonalLayout(0, 750);
-            PrintCardLayout(0, 0, 4700, true, QStringLiteral("N"));
-            PrintBallLayout(0, 0, 10000, QStringLiteral("N"));
+            PrintCardLayout(0, 0, 4500, true, QStringLiteral("N"));
+            PrintBallLayout(0, 0, 10200, QStringLiteral("N"));
         } else if (kind == QLatin1String("P")) {
             PrintPersonalLayout(0, 500);
         } else if (kind == QLatin1String("H")) {

@@ -19,7 +19,8 @@
 
 namespace {
 const QColor kDarkYellow(192, 192, 0);
-const QString kPhoneMask = QStringLiteral("(999) 999-9999;_");
+// "#" of the masks is "0": a digit or nothing, as in every masked field
+const QString kPhoneMask = QStringLiteral("(000) 000-0000;_");
 const int kZipLength = 10;
 
 const FieldStyle kCaption = fieldstyle::caption(entrycolour::navy);

@@ -55,6 +55,8 @@ private slots:
     void datesThatAreNoDatesAreNamed_data();
     void datesThatAreNoDatesAreNamed();
     void valuesAreBoundNeverSpliced();
+    void lettersAndHandsAsTheScreenShowsThem_data();
+    void lettersAndHandsAsTheScreenShowsThem();
 
 private:
     std::unique_ptr<FixedClock> m_clock;
@@ -182,8 +184,6 @@ void TestSelection::criteria_data() {
     c.birthdayMin = "12/15";
     c.birthdayMax.clear();
     QTest::newRow("birthday from only") << c << QStringList{"SMITH"};
-    c.birthdayMin = "315";
-    QTest::newRow("birthday without a slash: no condition") << c << everyone;
     c = all;
     c.ageMin = "30";
     QTest::newRow("age 30 and up: a birthday today counts")
@@ -258,6 +258,10 @@ void TestSelection::datesThatAreNoDatesAreNamed_data() {
                                     << "13/1";
     QTest::newRow("birthday day") << ""
                                   << "2/30";
+    QTest::newRow("birthday without a slash") << ""
+                                              << "3-15";
+    QTest::newRow("birthday digits only") << ""
+                                          << "315";
 }
 
 void TestSelection::datesThatAreNoDatesAreNamed() {
@@ -284,6 +288,71 @@ void TestSelection::valuesAreBoundNeverSpliced() {
     m_prompter->saveChoices.enqueue("CANCEL");
     QCOMPARE(selected(c), QStringList{});
     QCOMPARE(ShopFolder::count("SELECT COUNT(*) FROM BPBOWLER"), 11);
+}
+
+void TestSelection::lettersAndHandsAsTheScreenShowsThem_data() {
+    QTest::addColumn<BowlerCriteria>("criteria");
+    QTest::addColumn<QStringList>("names");
+    const BowlerCriteria all;
+    const QStringList everyone{"baker", "ÉMILE", "Ève", "LEFTY", "ODD", "ZOLA"};
+    QTest::newRow("no range: accented names sort with their letter") << all << everyone;
+    for (const auto& [from, to] : {std::pair{"a", "z"}, {"A", "Z"}, {"aa", "zz"}}) {
+        BowlerCriteria c;
+        c.nameMin = from;
+        c.nameMax = to;
+        QTest::addRow("%s to %s leaves nobody out", from, to) << c << everyone;
+    }
+    for (const char* bound : {"e", "E", "é", "É", "ev"}) {
+        BowlerCriteria c;
+        c.nameMin = c.nameMax = bound;
+        const QStringList names =
+            QString(bound).size() == 2 ? QStringList{"Ève"} : QStringList{"ÉMILE", "Ève"};
+        QTest::addRow("%s to %s", bound, bound) << c << names;
+    }
+    BowlerCriteria c;
+    c.nameMin = c.nameMax = "b";
+    QTest::newRow("stored lower case inside b to b") << c << QStringList{"baker"};
+    c = all;
+    c.nameMin = "F";
+    QTest::newRow("accented E before F") << c << QStringList{"LEFTY", "ODD", "ZOLA"};
+    for (const char* zip : {"K1A", "k1a", "K1A0B1"}) {
+        c = all;
+        c.zip = zip;
+        QTest::addRow("zip %s against stored k1a0b1", zip) << c << QStringList{"baker"};
+    }
+    c = all;
+    c.zip = "554";
+    QTest::newRow("zip 554") << c << QStringList{"ÉMILE", "LEFTY", "ZOLA"};
+    c = all;
+    c.range = Range::Right;
+    QTest::newRow("right: R, no hand, \" R\", r")
+        << c << QStringList{"baker", "ÉMILE", "Ève", "ZOLA"};
+    c.range = Range::Left;
+    QTest::newRow("left: l and anything not R") << c << QStringList{"LEFTY", "ODD"};
+}
+
+void TestSelection::lettersAndHandsAsTheScreenShowsThem() {
+    QFETCH(BowlerCriteria, criteria);
+    QFETCH(QStringList, names);
+    QVERIFY(ShopFolder::exec("DELETE FROM BPBOWLER"));
+    struct Stored {
+        const char* last;
+        const char* hand; // null: no hand stored
+        const char* zip;
+    };
+    const Stored stored[] = {
+        {"ZOLA", " R", "55401-"}, {"ÉMILE", "R", "55402"}, {"baker", nullptr, "k1a0b1"},
+        {"Ève", "r", "K2B"},      {"LEFTY", "l", "55403"}, {"ODD", "X", "60601"},
+    };
+    int id = 1;
+    for (const Stored& s : stored) {
+        QVERIFY(ShopFolder::addBowler(id, QString::fromUtf8(s.last)));
+        QVERIFY(ShopFolder::exec("UPDATE BPBOWLER SET BP_CHAND = ?, BP_PZCODE = ? "
+                                 "WHERE BP_PIDNUM = ?",
+                                 {s.hand ? QVariant(s.hand) : QVariant(), s.zip, id}));
+        ++id;
+    }
+    QCOMPARE(selected(criteria), names);
 }
 
 QTEST_MAIN(TestSelection)

@@ -93,6 +93,7 @@ private slots:
     void fieldPlaces();
     void tabOrderAndKeys();
     void pinLocationTakesNoPartInTheConventions();
+    void ballNamesInTheMenuShowAmpersands();
     void leaveRules_data();
     void leaveRules();
     void ballNumbers_data();
@@ -494,6 +495,17 @@ void TestBallScreen::pinLocationTakesNoPartInTheConventions() {
     QVERIFY(!b->isVisible());
     QVERIFY(prompter.shown.isEmpty());
     QCOMPARE(ballValue(1, 1, "BP_BPINLOC"), QString("IN"));
+}
+
+void TestBallScreen::ballNamesInTheMenuShowAmpersands() {
+    ScriptedPrompter prompter;
+    QVERIFY(addNamedBall(1, 1, "R&B PEARL"));
+    QVERIFY(addNamedBall(1, 2, "AA&&BB"));
+    frmBALL* b = open();
+    // A menu shows "&&" as "&" and takes a single "&" as an access key.
+    const QString captions = b->item("mnuBALL(1)")->text() + "|" + b->item("mnuBALL(2)")->text();
+    QVERIFY2(captions.contains("R&&B PEARL"), qPrintable(captions));
+    QVERIFY2(captions.contains("AA&&&&BB"), qPrintable(captions));
 }
 
 void TestBallScreen::leaveRules_data() {

@@ -314,9 +314,9 @@ void TestCardScreen::fieldPlaces_data() {
     row("lblBP_HINDEX", 540, 2340, 0, 0);
     row("lblBP_HPINKY", 5310, 2340, 0, 0);
     row("lblTHUMBPITCH", 540, 3510, 0, 0);
-    row("txtBP_HTFOR", 1020, 3780, 1, 5);
-    row("txtBP_HTREV", 1020, 4590, 1, 5);
-    row("txtBP_HTLEFT", 180, 4185, 2, 5);
+    row("txtBP_HTFOR", 1080, 3780, 1, 5);
+    row("txtBP_HTREV", 1080, 4590, 1, 5);
+    row("txtBP_HTLEFT", 270, 4185, 2, 5);
     row("txtBP_HTRIGHT", 1890, 4185, 0, 5);
     row("txtBP_HTSIZE", 3150, 3960, 1, 0);
     row("lblTHUMBTEXT(0)", 3060, 4500, 0, 0);

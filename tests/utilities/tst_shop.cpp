@@ -382,7 +382,7 @@ void TestShop::look() {
         QCOMPARE(nextByTab(tabOrder[i - 1]), tabOrder[i]);
     QCOMPARE(shop->txtBP_SNAME->maxLength(), 30);
     QCOMPARE(shop->txtBP_SSTATE->maxLength(), 2);
-    QCOMPARE(shop->txtBP_STNUM->inputMask(), QStringLiteral("(999) 999-9999;_"));
+    QCOMPARE(shop->txtBP_STNUM->inputMask(), QStringLiteral("(000) 000-0000;_"));
 }
 
 QTEST_MAIN(TestShop)

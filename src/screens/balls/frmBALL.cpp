@@ -5,6 +5,7 @@
 #include "core/EntryConventions.h"
 #include "core/Prompter.h"
 #include "core/Screens.h"
+#include "core/TextHelpers.h"
 #include "core/Twips.h"
 #include "core/ValueHelpers.h"
 #include "data/Schema.h"
@@ -252,9 +253,9 @@ const QStringList kUpperCase = {"txtBP_BNAME", "txtBP_BCOLOR", "txtBP_BSURF", "t
 
 frmBALL::frmBALL() {
     setObjectName(QStringLiteral("frmBALL"));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -752,7 +753,7 @@ void frmBALL::BuildBallMenu() {
                     QStringLiteral("Error"), PromptIcon::Critical);
     for (int i = 0; i < m_balls.size() && i < kMenuBalls; ++i) {
         const int number = m_balls[i].number;
-        auto* a = new QAction(m_balls[i].caption, m_ballsMenu);
+        auto* a = new QAction(LiteralMenuText(m_balls[i].caption), m_ballsMenu);
         a->setObjectName(QStringLiteral("mnuBALL(%1)").arg(i + 1));
         a->setCheckable(true);
         a->setData(number);

@@ -221,7 +221,7 @@ const FieldSpec kFields[] = {
      .style = kChoice},
     {.name = "chkBP_PMAILLIST",
      .kind = FieldKind::Check,
-     .rect = {5040, 4140, 2520, 315},
+     .rect = {5040, 4140, 2760, 315},
      .text = "Include bowler on mailing list",
      .prompt = "Check to include bowler on email list",
      .tab = 15,
@@ -404,9 +404,9 @@ bool isMenuShortcut(const QKeyEvent* key) {
 
 frmBOWLER::frmBOWLER() {
     setObjectName(QStringLiteral("frmBOWLER"));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     auto* canvas = new QWidget(this);
     canvas->setObjectName(QStringLiteral("frmBOWLERCanvas"));
     setCentralWidget(canvas);
@@ -456,7 +456,8 @@ frmBOWLER::frmBOWLER() {
         c->setInsertPolicy(QComboBox::NoInsert);
         c->setCompleter(nullptr);
     }
-    lblSTATUS = addPromptLine(canvas, 5880, 330);
+    // Down to the window's bottom edge in every screen mode.
+    lblSTATUS = addPromptLine(canvas, 5880, 660);
     entry->promptLine = lblSTATUS;
     entry->addTabButton(QStringLiteral("TAB"), -2000, 0);
     entry->onEnter = [this](QWidget* w) {

@@ -97,6 +97,12 @@ FieldSpec check(const char* name, QRectF rect, const char* caption, int tab, con
             .visible = visible};
 }
 
+// The same control one font step (0.75 point) smaller.
+FieldSpec smaller(FieldSpec f) {
+    f.style.pointSize -= 0.75;
+    return f;
+}
+
 FieldSpec caption(const char* name, QRectF rect, const char* text,
                   Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter, bool underline = false,
                   bool visible = true) {
@@ -211,11 +217,11 @@ const FieldSpec kFields[] = {
     caption("lblTHUMBPITCH", {540, 3510, 1500, 255}, "Thumb Pitches",
             Qt::AlignLeft | Qt::AlignVCenter, true),
     field("txtBP_HTSIZE", {3150, 3960, 735, 255}, 13, 0, "Enter size of thumb", kCentre),
-    field("txtBP_HTFOR", {1020, 3780, 720, 255}, 14, 5, "Enter forward pitch of thumb", kCentre),
-    field("txtBP_HTLEFT", {180, 4185, 720, 255}, 15, 5, "Enter left lateral pitch for thumb",
+    field("txtBP_HTFOR", {1080, 3780, 600, 255}, 14, 5, "Enter forward pitch of thumb", kCentre),
+    field("txtBP_HTLEFT", {270, 4185, 630, 255}, 15, 5, "Enter left lateral pitch for thumb",
           kRight),
     field("txtBP_HTRIGHT", {1890, 4185, 720, 255}, 16, 5, "Enter right lateral pitch for thumb"),
-    field("txtBP_HTREV", {1020, 4590, 720, 255}, 17, 5, "Enter reverse pitch for thumb", kCentre),
+    field("txtBP_HTREV", {1080, 4590, 600, 255}, 17, 5, "Enter reverse pitch for thumb", kCentre),
     value("lblTHUMBTEXT(0)", {3060, 4500, 2640, 255}),
     caption("lblTHUMBTEXT(1)", {2790, 3780, 1455, 255}, "No Thumb Hole", kCentre, false, false),
     caption("lblOFFSET", {5010, 3690, 780, 255}, "Offset:", kRight),
@@ -307,7 +313,9 @@ const FieldSpec kFields[] = {
           kNoLeave),
     check("chkBP_HINSERT", {7920, 4100, 880, 255}, "Insert", 47,
           "Check if bowler uses a thumb insert", kNoLeave),
-    check("chkBP_HBEVEL", {8820, 4100, 800, 255}, "Bevel", 48, "Check if bowler has thumb beveled"),
+    // At the window's right edge: one font step smaller so the caption stays clear of it.
+    smaller(check("chkBP_HBEVEL", {8820, 4100, 800, 255}, "Bevel", 48,
+                  "Check if bowler has thumb beveled")),
     // Its prompt is never shown: the box takes no part in the entry conventions.
     check("chkBP_HNOTHMB", {7100, 4410, 2400, 255}, "Doesn't use thumb", 49,
           "Check if bowler does NOT use a thumb hole", {}),
@@ -377,9 +385,9 @@ void moveTo(QWidget* w, const QRectF& design) {
 
 frmHAND::frmHAND() {
     setObjectName(QStringLiteral("frmHAND"));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
