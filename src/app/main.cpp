@@ -1,3 +1,4 @@
+#include "app/KeyScript.h"
 #include "app/Startup.h"
 #include "core/Shutdown.h"
 
@@ -41,5 +42,7 @@ int main(int argc, char** argv) {
     app.setQuitOnLastWindowClosed(false);
     routeTerminationSignals(app);
     StartProgram();
+    if (qEnvironmentVariableIsSet("ORBPRO_KEYS"))
+        StartKeyScriptFromInput();
     return app.exec();
 }
