@@ -93,6 +93,8 @@ StoredChangeAnswer askAboutStoredChange(const QString& record) {
     q.saveCaption = kOverwriteCaption;
     q.saveNewCaption = kLoadTheirsCaption;
     q.cancelCaption = kKeepEditingCaption;
+    // A reflex Enter keeps both stations' work.
+    q.cancelByDefault = true;
     // Asked directly: the answer is no answer to a save question of the screen.
     const QString answer = Prompter::current().askSaveChoice(q);
     if (answer == QLatin1String("SAVE"))

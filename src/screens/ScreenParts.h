@@ -54,6 +54,6 @@ int saveMindingOtherStations(const QString& record, SaveGuard& guard,
                              const std::function<int()>& write,
                              const std::function<void()>& loadTheirs);
 // Captions of the question's three choices.
-inline const QString kOverwriteCaption = QStringLiteral("&Overwrite Theirs");
+inline const QString kOverwriteCaption = QStringLiteral("&Overwrite");
 inline const QString kLoadTheirsCaption = QStringLiteral("&Load Theirs");
 inline const QString kKeepEditingCaption = QStringLiteral("&Cancel");

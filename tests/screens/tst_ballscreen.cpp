@@ -1270,7 +1270,7 @@ void TestBallScreen::changedAtAnotherStation() {
     const SaveQuestion q = prompter.saveQuestions.first();
     QCOMPARE(q.message,
              QStringLiteral("This ball was changed at another station after you opened it."));
-    QCOMPARE(q.saveCaption, QStringLiteral("&Overwrite Theirs"));
+    QCOMPARE(q.saveCaption, QStringLiteral("&Overwrite"));
     QCOMPARE(q.saveNewCaption, QStringLiteral("&Load Theirs"));
     QCOMPARE(q.cancelCaption, QStringLiteral("&Cancel"));
     // An empty text may be stored as no value at all.

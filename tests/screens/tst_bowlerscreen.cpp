@@ -1322,7 +1322,7 @@ void TestBowlerScreen::changedAtAnotherStation() {
     QCOMPARE(q.message,
              QStringLiteral("This bowler was changed at another station after you opened it."));
     QCOMPARE(q.mode, QStringLiteral("S"));
-    QCOMPARE(q.saveCaption, QStringLiteral("&Overwrite Theirs"));
+    QCOMPARE(q.saveCaption, QStringLiteral("&Overwrite"));
     QCOMPARE(q.saveNewCaption, QStringLiteral("&Load Theirs"));
     QCOMPARE(q.cancelCaption, QStringLiteral("&Cancel"));
     // An empty text may be stored as no value at all.

@@ -1527,7 +1527,7 @@ void TestCardScreen::changedAtAnotherStation() {
     const SaveQuestion q = prompter.saveQuestions.first();
     QCOMPARE(q.message,
              QStringLiteral("This card was changed at another station after you opened it."));
-    QCOMPARE(q.saveCaption, QStringLiteral("&Overwrite Theirs"));
+    QCOMPARE(q.saveCaption, QStringLiteral("&Overwrite"));
     QCOMPARE(q.saveNewCaption, QStringLiteral("&Load Theirs"));
     QCOMPARE(q.cancelCaption, QStringLiteral("&Cancel"));
     QCOMPARE(prompter.texts().mid(1),
