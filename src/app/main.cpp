@@ -1,4 +1,5 @@
 #include "app/CommandLine.h"
+#include "app/KeyScript.h"
 #include "app/ShopFolderChoice.h"
 #include "app/Startup.h"
 #include "core/Prompter.h"
@@ -6,75 +7,20 @@
 #include "core/StartTrace.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QIcon>
-#include <QKeyEvent>
-#include <QKeySequence>
 #include <QSocketNotifier>
 #include <QTimer>
-#include <QWidget>
 #include <csignal>
 #include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
 
-// Qt's own route from a key press to the shortcut map (the one its test
-// library takes), so a scripted key reaches menus as a typed one does.
-extern Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k,
-                                                      Qt::KeyboardModifiers mods,
-                                                      const QString& text, bool autorep,
-                                                      ushort count);
-
 namespace {
 int g_signalPipe[2] = {-1, -1};
-constexpr char kStopByte = 1;
-constexpr char kTypeByte = 2;
 
 void onTerminate(int) {
-    const char c = kStopByte;
+    const char c = 1;
     [[maybe_unused]] const auto n = ::write(g_signalPipe[1], &c, 1);
-}
-
-void onTypeRequest(int) {
-    const char c = kTypeByte;
-    [[maybe_unused]] const auto n = ::write(g_signalPipe[1], &c, 1);
-}
-
-void pressKey(QWidget* target, int key, Qt::KeyboardModifiers modifiers, const QString& text) {
-    if (qt_sendShortcutOverrideEvent(target, 0, key, modifiers, text, false, 1))
-        return;
-    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
-    QApplication::sendEvent(target, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
-    QApplication::sendEvent(target, &release);
-}
-
-// Unattended runs (the end-to-end tests drive the real program this way):
-// ORBPRO_KEY_SCRIPT names a file of lines; each SIGUSR1 types the next line
-// into the window that has the focus. "key:Ctrl+E" presses that combination,
-// any other line is typed as text.
-void typeNextScriptLine() {
-    static int next = 0;
-    QFile script(qEnvironmentVariable("ORBPRO_KEY_SCRIPT"));
-    if (!script.open(QIODevice::ReadOnly | QIODevice::Text))
-        return;
-    const QStringList lines = QString::fromUtf8(script.readAll()).split(QLatin1Char('\n'));
-    if (next >= lines.size())
-        return;
-    const QString line = lines.at(next++);
-    QWidget* target = QApplication::focusWidget();
-    if (!target)
-        target = QApplication::activeWindow();
-    if (!target)
-        return;
-    if (line.startsWith(QLatin1String("key:"))) {
-        const QKeySequence sequence = QKeySequence::fromString(line.mid(4));
-        if (!sequence.isEmpty())
-            pressKey(target, sequence[0].key(), sequence[0].keyboardModifiers(), QString());
-        return;
-    }
-    for (const QChar c : line)
-        pressKey(target, c.toUpper().unicode(), Qt::NoModifier, QString(c));
 }
 
 // SIGTERM, SIGHUP and SIGINT (logout, shutdown, Ctrl+C in a terminal) take the
@@ -86,10 +32,7 @@ void routeTerminationSignals(QApplication& app) {
     QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
         char c = 0;
         [[maybe_unused]] const auto n = ::read(g_signalPipe[0], &c, 1);
-        if (c == kTypeByte)
-            typeNextScriptLine();
-        else
-            RequestShutdown();
+        RequestShutdown();
     });
     struct sigaction sa = {};
     sa.sa_handler = onTerminate;
@@ -97,10 +40,6 @@ void routeTerminationSignals(QApplication& app) {
     sa.sa_flags = SA_RESTART;
     for (int sig : {SIGTERM, SIGHUP, SIGINT})
         sigaction(sig, &sa, nullptr);
-    if (!qEnvironmentVariableIsEmpty("ORBPRO_KEY_SCRIPT")) {
-        sa.sa_handler = onTypeRequest;
-        sigaction(SIGUSR1, &sa, nullptr);
-    }
 }
 } // namespace
 
@@ -128,5 +67,7 @@ int main(int argc, char** argv) {
         QTimer::singleShot(0, &app, [folder = shop.folder] {
             showMessage(shopFolderNotice(folder), QStringLiteral("Msg"));
         });
+    if (qEnvironmentVariableIsSet("ORBPRO_KEYS"))
+        StartKeyScriptFromInput();
     return app.exec();
 }

@@ -26,6 +26,51 @@ bool isEnterKey(int key) {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
+// A key with Ctrl or Alt held is a command, never typing. The menu items and
+// buttons have had their turn before a key press reaches a field, so what is
+// left only passes when it is one of the field's own editing commands; any
+// other (Alt+Q, a disabled button's Alt+N, Ctrl+K) does nothing.
+bool isCommandForTheField(const QWidget* control, const QKeyEvent* key) {
+    static const QKeySequence::StandardKey kEditing[] = {
+        QKeySequence::Copy,
+        QKeySequence::Cut,
+        QKeySequence::Paste,
+        QKeySequence::Undo,
+        QKeySequence::Redo,
+        QKeySequence::SelectAll,
+        QKeySequence::MoveToNextWord,
+        QKeySequence::MoveToPreviousWord,
+        QKeySequence::SelectNextWord,
+        QKeySequence::SelectPreviousWord,
+        QKeySequence::DeleteStartOfWord,
+        QKeySequence::DeleteEndOfWord,
+        QKeySequence::MoveToStartOfDocument,
+        QKeySequence::MoveToEndOfDocument,
+        QKeySequence::SelectStartOfDocument,
+        QKeySequence::SelectEndOfDocument,
+    };
+    switch (key->key()) {
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Shift:
+    case Qt::Key_Meta:
+        return true; // the modifier itself types nothing
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        // Alt+Down and Alt+Up open and close a pick list's list.
+        if (qobject_cast<const QComboBox*>(control) && key->modifiers() == Qt::AltModifier)
+            return true;
+        break;
+    default:
+        break;
+    }
+    for (const QKeySequence::StandardKey k : kEditing)
+        if (key->matches(k))
+            return true;
+    return false;
+}
+
 // Focus that comes and goes with another window, a popup or the menu bar is
 // not a move between fields.
 bool isWindowFocusChange(Qt::FocusReason reason) {
@@ -311,10 +356,15 @@ bool EntryConventions::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     case QEvent::KeyPress: {
-        if (!(roles & KeyRole))
-            return false;
         auto* key = static_cast<QKeyEvent*>(event);
-        if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) {
+            if (isCommandForTheField(control, key))
+                return false;
+            if (!key->text().isEmpty() && key->text().at(0).isPrint())
+                QApplication::beep();
+            return true;
+        }
+        if (!(roles & KeyRole))
             return false;
         if (isEnterKey(key->key()) && (defaultButton || qobject_cast<QPushButton*>(control))) {
             pressEnter(control);

@@ -21,6 +21,8 @@ struct SaveQuestion {
     QString saveCaption = QStringLiteral("&Save");
     QString saveNewCaption = QStringLiteral("Save as New Card");
     QString cancelCaption = QStringLiteral("&Cancel");
+    // Enter presses Cancel rather than Save, where Save would overwrite data.
+    bool cancelByDefault = false;
 };
 
 // Every message box and question of the program goes through here, so tests can

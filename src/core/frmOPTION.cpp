@@ -66,6 +66,7 @@ void frmOPTION::setQuestion(const SaveQuestion& q) {
     cmdSAVE->setText(q.saveCaption);
     cmdSAVENEW->setText(q.saveNewCaption);
     cmdCANCEL->setText(q.cancelCaption);
+    m_cancelByDefault = q.cancelByDefault;
 }
 
 void frmOPTION::showEvent(QShowEvent* event) {
@@ -86,10 +87,11 @@ void frmOPTION::showEvent(QShowEvent* event) {
     cmdCANCEL->setVisible(!notice);
     cmdSAVENEW->setVisible(mode == QLatin1String("S"));
     cmdOK->setVisible(notice);
-    (notice ? cmdOK : cmdSAVE)->setDefault(true);
+    QPushButton* first = notice ? cmdOK : (m_cancelByDefault ? cmdCANCEL : cmdSAVE);
+    first->setDefault(true);
     m_choice = QStringLiteral("CANCEL");
     QDialog::showEvent(event);
-    (notice ? cmdOK : cmdSAVE)->setFocus();
+    first->setFocus();
 }
 
 void frmOPTION::answer(const QString& choice) {

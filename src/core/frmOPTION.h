@@ -30,4 +30,5 @@ protected:
 private:
     void answer(const QString& choice);
     QString m_choice = QStringLiteral("CANCEL");
+    bool m_cancelByDefault = false;
 };

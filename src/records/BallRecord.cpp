@@ -133,6 +133,7 @@ RecordLookup ReadDrilledBall(int32_t bowlerId, int ballNumber, DrilledBall& ball
         }
         ball.values.insert(c.column, v.toString());
     }
+    ball.stored = StoredRow(QStringLiteral("BPBALL"), d.record());
     return RecordLookup::Found;
 }
 
@@ -185,7 +186,7 @@ QStringList BallColumnsThatDoNotFit(const DrilledBall& ball) {
     return problems;
 }
 
-int WriteDrilledBall(const DrilledBall& ball, BallSaveMode mode, QString* error) {
+int WriteDrilledBall(const DrilledBall& ball, BallSaveMode mode, QString* error, SaveGuard* guard) {
     const QStringList misfits = BallColumnsThatDoNotFit(ball);
     if (!misfits.isEmpty()) {
         setError(error, QStringLiteral("%1 cannot hold the value given.").arg(misfits.join(", ")));
@@ -210,6 +211,12 @@ int WriteDrilledBall(const DrilledBall& ball, BallSaveMode mode, QString* error)
             return fail(d.lastError());
         stored = d.hasRecords();
     }
+    // Compared under the write lock, so nothing can slip in before the write.
+    if (stored && guard && guard->stopsAt(d.record())) {
+        d.rollback();
+        setError(error, QStringLiteral("The ball was changed at another station."));
+        return 0;
+    }
     if (stored) {
         if (!d.edit())
             return fail(d.lastError());
@@ -231,6 +238,8 @@ int WriteDrilledBall(const DrilledBall& ball, BallSaveMode mode, QString* error)
         d.setValue(c.column, storedValue(c, ball));
     if (!d.update())
         return fail(d.lastError());
+    if (guard)
+        guard->written = StoredRow(QStringLiteral("BPBALL"), d.record());
     if (!d.commit())
         return fail(d.lastError());
     return number;

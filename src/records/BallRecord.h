@@ -43,6 +43,7 @@ struct DrilledBall {
     int32_t bowlerId = 0;
     int number = 0; // 0 for a ball that is not stored yet
     QHash<QString, QString> values;
+    StoredRow stored{}; // the row as read (empty when not read)
 
     QString value(const QString& column) const { return values.value(column); }
     bool has(const QString& column) const { return values.contains(column); }
@@ -75,8 +76,12 @@ enum class BallSaveMode { Save, SaveNew };
 // one; otherwise (a new ball, a ball whose row has gone, and always for
 // SaveNew) the ball is added under the next number, allocated inside the
 // write transaction that inserts it. Returns the ball's number, or 0 with the
-// reason in `error` (nothing is written then).
-int WriteDrilledBall(const DrilledBall& ball, BallSaveMode mode, QString* error = nullptr);
+// reason in `error` (nothing is written then). With a guard, a stored ball
+// whose row differs from `guard->asLoaded` is not rewritten unless the guard
+// says to overwrite (0, `changedElsewhere` set); the row as written is left
+// in `guard->written`.
+int WriteDrilledBall(const DrilledBall& ball, BallSaveMode mode, QString* error = nullptr,
+                     SaveGuard* guard = nullptr);
 
 enum class BallDeletion { Deleted, NotFound, Failed };
 BallDeletion DeleteDrilledBall(int32_t bowlerId, int ballNumber, QString* error = nullptr);

@@ -181,6 +181,7 @@ BowlerLoad LoadBowler(int32_t id, Bowler* bowler, QString* error) {
     const QVariant hand = d.value(QStringLiteral("BP_CHAND"));
     b.hand = hand.isNull() || isFlag(hand, QStringLiteral("R")) ? QStringLiteral("R")
                                                                 : QStringLiteral("L");
+    b.stored = StoredRow(kTable, d.record());
     *bowler = b;
     return BowlerLoad::Found;
 }
@@ -193,7 +194,7 @@ QString BlankNameCheck(const QString& lastName, const QString& firstName) {
     return {};
 }
 
-BowlerSaveResult SaveBowler(const Bowler& bowler, bool isNew) {
+BowlerSaveResult SaveBowler(const Bowler& bowler, bool isNew, SaveGuard* guard) {
     BowlerSaveResult result;
     result.code = BlankNameCheck(bowler.lastName, bowler.firstName);
     if (!result.code.isEmpty())
@@ -240,6 +241,8 @@ BowlerSaveResult SaveBowler(const Bowler& bowler, bool isNew) {
         }
         if (id == 0)
             return notSaved(checkFailed.isEmpty() ? error : checkFailed);
+        if (guard)
+            guard->written = StoredRow(kTable, frmDAT::instance().Data1.record());
         result.code = bowlersave::Saved;
         result.id = id;
         result.notStored = notStored;
@@ -263,10 +266,20 @@ BowlerSaveResult SaveBowler(const Bowler& bowler, bool isNew) {
         result.code = bowlersave::NoId;
         return result;
     }
+    // Compared under the write lock, so nothing can slip in before the write.
+    if (guard && guard->stopsAt(d.record())) {
+        d.rollback();
+        result.code = bowlersave::ChangedElsewhere;
+        return result;
+    }
     if (!d.edit())
         return fail();
     copyInto(d, copies, false);
-    if (!d.update() || !d.commit())
+    if (!d.update())
+        return fail();
+    if (guard)
+        guard->written = StoredRow(kTable, d.record());
+    if (!d.commit())
         return fail();
     result.code = bowlersave::Updated;
     result.id = bowler.id;

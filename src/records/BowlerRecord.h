@@ -1,5 +1,7 @@
 #pragma once
 
+#include "records/StoredRow.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -22,6 +24,8 @@ inline const QString Updated = QStringLiteral("BOWLERUPDATED");
 inline const QString Saved = QStringLiteral("BOWLERSAVED");
 // The row could not be written (the reason is in BowlerSaveResult::error).
 inline const QString NotSaved = QStringLiteral("NOTSAVED");
+// Another station changed the stored row after it was read; nothing written.
+inline const QString ChangedElsewhere = QStringLiteral("CHANGEDELSEWHERE");
 } // namespace bowlersave
 
 struct Bowler {
@@ -47,6 +51,7 @@ struct Bowler {
     QString gripType{};
     QString weight{};
     QString hand = QStringLiteral("R"); // "R" or "L"
+    StoredRow stored{};                 // the row as read (empty when not read)
 };
 
 // Dates on the bowler screen are month first whatever the desktop's regional
@@ -79,5 +84,8 @@ struct BowlerSaveResult {
 // then every column on its own. A value its column cannot take is left out
 // and named in notStored; the stored value stays (a new row gets no value).
 // Names are stored through NameKey. A new bowler's identifier is allocated
-// inside the transaction that inserts the row.
-BowlerSaveResult SaveBowler(const Bowler& bowler, bool isNew);
+// inside the transaction that inserts the row. With a guard, a stored bowler
+// whose row differs from `guard->asLoaded` is not written unless the guard
+// says to overwrite (code ChangedElsewhere); the row as written is left in
+// `guard->written`.
+BowlerSaveResult SaveBowler(const Bowler& bowler, bool isNew, SaveGuard* guard = nullptr);

@@ -176,6 +176,7 @@ RecordLookup ReadDrillCard(int32_t bowlerId, int cardNumber, DrillCard& card, QS
         }
         card.values.insert(c.column, v.toString());
     }
+    card.stored = StoredRow(QStringLiteral("BPHAND"), row);
     return RecordLookup::Found;
 }
 
@@ -219,7 +220,7 @@ QStringList CardColumnsThatDoNotFit(const DrillCard& card) {
     return problems;
 }
 
-int SaveDrillCard(const DrillCard& card, CardSaveMode mode, QString* error) {
+int SaveDrillCard(const DrillCard& card, CardSaveMode mode, QString* error, SaveGuard* guard) {
     const QStringList misfits = CardColumnsThatDoNotFit(card);
     if (!misfits.isEmpty()) {
         setError(error, QStringLiteral("%1 cannot hold the value given.").arg(misfits.join(", ")));
@@ -246,6 +247,12 @@ int SaveDrillCard(const DrillCard& card, CardSaveMode mode, QString* error) {
             return fail(d.lastError());
         stored = d.hasRecords();
     }
+    // Compared under the write lock, so nothing can slip in before the write.
+    if (stored && guard && guard->stopsAt(d.record())) {
+        d.rollback();
+        setError(error, QStringLiteral("The card was changed at another station."));
+        return 0;
+    }
     if (stored) {
         if (!d.edit())
             return fail(d.lastError());
@@ -267,6 +274,8 @@ int SaveDrillCard(const DrillCard& card, CardSaveMode mode, QString* error) {
         d.setValue(c.column, storedValue(c, card));
     if (!d.update())
         return fail(d.lastError());
+    if (guard)
+        guard->written = StoredRow(QStringLiteral("BPHAND"), d.record());
     if (!d.commit())
         return fail(d.lastError());
     return number;

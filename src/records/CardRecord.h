@@ -1,5 +1,7 @@
 #pragma once
 
+#include "records/StoredRow.h"
+
 #include <QDate>
 #include <QHash>
 #include <QList>
@@ -40,6 +42,7 @@ struct DrillCard {
     int32_t bowlerId = 0;
     int number = 0; // 0 for a card that is not stored yet
     QHash<QString, QString> values;
+    StoredRow stored{}; // the row as read (empty when not read)
 
     QString value(const QString& column) const { return values.value(column); }
     bool has(const QString& column) const { return values.contains(column); }
@@ -74,7 +77,11 @@ enum class CardSaveMode { Save, SaveNew };
 // one; otherwise (and always for SaveNew) the card is added under the next
 // number, allocated inside the write transaction that inserts it. Returns the
 // card's number, or 0 with the reason in `error` (nothing is written then).
-int SaveDrillCard(const DrillCard& card, CardSaveMode mode, QString* error = nullptr);
+// With a guard, a stored card whose row differs from `guard->asLoaded` is not
+// rewritten unless the guard says to overwrite (0, `changedElsewhere` set);
+// the row as written is left in `guard->written`.
+int SaveDrillCard(const DrillCard& card, CardSaveMode mode, QString* error = nullptr,
+                  SaveGuard* guard = nullptr);
 
 enum class CardDeletion { Deleted, BallsExist, NotFound, Failed };
 // Deletes the card unless a ball of the bowler was drilled with it; the check

@@ -3,6 +3,7 @@
 #include "core/FormBuilder.h"
 #include "core/Prompter.h"
 #include "data/Schema.h"
+#include "records/StoredRow.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -82,4 +83,42 @@ bool reportMisfits(QWidget* screen, const FormFields& fields, const QStringList&
     if (first)
         first->setFocus(Qt::OtherFocusReason);
     return true;
+}
+
+StoredChangeAnswer askAboutStoredChange(const QString& record) {
+    SaveQuestion q;
+    q.message = QStringLiteral("This ") + record +
+                QStringLiteral(" was changed at another station after you opened it.");
+    q.mode = QStringLiteral("S");
+    q.saveCaption = kOverwriteCaption;
+    q.saveNewCaption = kLoadTheirsCaption;
+    q.cancelCaption = kKeepEditingCaption;
+    // A reflex Enter keeps both stations' work.
+    q.cancelByDefault = true;
+    // Asked directly: the answer is no answer to a save question of the screen.
+    const QString answer = Prompter::current().askSaveChoice(q);
+    if (answer == QLatin1String("SAVE"))
+        return StoredChangeAnswer::Overwrite;
+    if (answer == QLatin1String("SAVENEW"))
+        return StoredChangeAnswer::LoadTheirs;
+    return StoredChangeAnswer::Cancel;
+}
+
+int saveMindingOtherStations(const QString& record, SaveGuard& guard,
+                             const std::function<int()>& write,
+                             const std::function<void()>& loadTheirs) {
+    const int written = write();
+    if (!guard.changedElsewhere)
+        return written;
+    switch (askAboutStoredChange(record)) {
+    case StoredChangeAnswer::Overwrite:
+        guard.overwrite = true;
+        return write();
+    case StoredChangeAnswer::LoadTheirs:
+        loadTheirs();
+        break;
+    case StoredChangeAnswer::Cancel:
+        break;
+    }
+    return written;
 }

@@ -5,6 +5,7 @@
 #include <functional>
 
 class FormFields;
+struct SaveGuard;
 class QEvent;
 class QLineEdit;
 class QObject;
@@ -37,3 +38,22 @@ struct MisfitReport {
 };
 bool reportMisfits(QWidget* screen, const FormFields& fields, const QStringList& misfits,
                    const MisfitReport& report);
+
+// The question when a save finds that another station changed the stored
+// record after this screen read it ("bowler", "card", "ball"). Esc and the
+// close box cancel.
+enum class StoredChangeAnswer { Overwrite, LoadTheirs, Cancel };
+StoredChangeAnswer askAboutStoredChange(const QString& record);
+// The save of a record that minds other stations: `write` writes with
+// `guard`; when another station changed the stored record since this screen
+// read it, the user is asked, and the record is written over their change,
+// or `loadTheirs` shows their version (the one way the edits are dropped),
+// or nothing happens. Returns what `write` returned last; `guard` tells
+// whether the save stopped (changedElsewhere).
+int saveMindingOtherStations(const QString& record, SaveGuard& guard,
+                             const std::function<int()>& write,
+                             const std::function<void()>& loadTheirs);
+// Captions of the question's three choices.
+inline const QString kOverwriteCaption = QStringLiteral("&Overwrite");
+inline const QString kLoadTheirsCaption = QStringLiteral("&Load Theirs");
+inline const QString kKeepEditingCaption = QStringLiteral("&Cancel");

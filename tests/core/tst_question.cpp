@@ -2,6 +2,7 @@
 #include "core/Prompter.h"
 #include "core/Twips.h"
 #include "core/frmOPTION.h"
+#include "screens/ScreenParts.h"
 #include "support/TestSupport.h"
 
 #include <QLabel>
@@ -18,6 +19,7 @@ private slots:
     void buttonsAnswer_data();
     void buttonsAnswer();
     void escAndCloseBoxCancel();
+    void storedChangeQuestion();
     void ballCaptionsOnlyForThatShowing();
     void scriptedAnswer();
     void strictPrompterFlagsUnexpectedQuestions();
@@ -110,6 +112,43 @@ void TestQuestion::escAndCloseBoxCancel() {
     QCOMPARE(showAndAnswer({.message = "Changes?"},
                            [](frmOPTION* d) { QTest::keyClick(d->cmdSAVE, Qt::Key_Return); }),
              QStringLiteral("SAVE"));
+}
+
+void TestQuestion::storedChangeQuestion() {
+    // Every caption shows whole; Enter, Esc and the close box keep the edits.
+    for (const QString& mode : {QStringLiteral("640x480"), QStringLiteral("1024x768")}) {
+        AppState.screenMode = mode;
+        QStringList captions;
+        QString message;
+        DesktopPrompter desktop;
+        Prompter::install(&desktop);
+        whenModal("frmOPTION", [&](QWidget* w) {
+            auto* d = static_cast<frmOPTION*>(w);
+            message = d->lblCMSG->text();
+            QVERIFY(d->lblCMSG->heightForWidth(d->lblCMSG->width()) <= d->lblCMSG->height());
+            for (QPushButton* b : {d->cmdSAVE, d->cmdSAVENEW, d->cmdCANCEL}) {
+                QVERIFY(b->isVisible());
+                captions << b->text();
+                QVERIFY2(b->sizeHint().width() <= b->width(), qPrintable(b->text()));
+            }
+            QVERIFY(d->cmdCANCEL->isDefault());
+            QCOMPARE(d->focusWidget(), d->cmdCANCEL);
+            QTest::keyClick(d->cmdCANCEL, Qt::Key_Return);
+        });
+        QCOMPARE(askAboutStoredChange("bowler"), StoredChangeAnswer::Cancel);
+        whenModal("frmOPTION", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
+        QCOMPARE(askAboutStoredChange("card"), StoredChangeAnswer::Cancel);
+        whenModal("frmOPTION", [](QWidget* w) { w->close(); });
+        QCOMPARE(askAboutStoredChange("ball"), StoredChangeAnswer::Cancel);
+        whenModal("frmOPTION", [](QWidget* w) { static_cast<frmOPTION*>(w)->cmdSAVE->click(); });
+        QCOMPARE(askAboutStoredChange("ball"), StoredChangeAnswer::Overwrite);
+        whenModal("frmOPTION", [](QWidget* w) { static_cast<frmOPTION*>(w)->cmdSAVENEW->click(); });
+        QCOMPARE(askAboutStoredChange("ball"), StoredChangeAnswer::LoadTheirs);
+        Prompter::install(nullptr);
+        QCOMPARE(message,
+                 QStringLiteral("This bowler was changed at another station after you opened it."));
+        QCOMPARE(captions, (QStringList{"&Overwrite", "&Load Theirs", "&Cancel"}));
+    }
 }
 
 void TestQuestion::ballCaptionsOnlyForThatShowing() {

@@ -4,6 +4,8 @@
 #include "utilities/Archive.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -32,10 +34,10 @@ QStringList tablesOf(const QString& path) {
 
 // With a prompt log, every message box is written to it and, unless
 // `answered` is false, closed after a moment, as a user pressing Esc would.
-// With a key script, each SIGUSR1 types its next line. HOME is a folder of
-// the test's own (never the user's), ORBPRO_HOME is unset unless given.
+// HOME is a folder of the test's own (never the user's), ORBPRO_HOME is unset
+// unless given.
 QProcessEnvironment programEnvironment(const QString& home, const QString& promptLog = {},
-                                       bool answered = true, const QString& keyScript = {}) {
+                                       bool answered = true) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("HOME", home);
@@ -45,8 +47,6 @@ QProcessEnvironment programEnvironment(const QString& home, const QString& promp
         if (answered)
             env.insert("ORBPRO_PROMPT_ANSWER_MS", "200");
     }
-    if (!keyScript.isEmpty())
-        env.insert("ORBPRO_KEY_SCRIPT", keyScript);
     return env;
 }
 
@@ -87,15 +87,110 @@ QStringList temporaryFiles(const QString& folder) {
 }
 
 // The temporary folder is the shop folder, named on the command line.
-void startProgram(QProcess& p, const QString& folder, const QString& promptLog = {},
-                  bool answered = true, const QString& keyScript = {}) {
+void startProgram(QProcess& p, const QString& folder, const QString& promptLog = {}) {
     startIn(p, folder, {"--shop", folder},
-            programEnvironment(QDir(folder).filePath("home"), promptLog, answered, keyScript));
+            programEnvironment(QDir(folder).filePath("home"), promptLog));
 }
 
 QStringList linesOf(const QString& file) {
     return QString::fromUtf8(readAllBytes(file)).split('\n', Qt::SkipEmptyParts);
 }
+
+// A program driven from the keyboard: one step at a time on its input, each
+// answered with "done <step>" on its output (ORBPRO_KEYS). Message boxes are
+// logged and wait for a key.
+class KeyedProgram {
+public:
+    KeyedProgram(const QString& folder, const QString& promptLog) {
+        m_process.setProgram(qEnvironmentVariable("ORBPRO_BINARY"));
+        m_process.setArguments({"--shop", folder});
+        m_process.setWorkingDirectory(folder);
+        QProcessEnvironment env =
+            programEnvironment(QDir(folder).filePath("home"), promptLog, false);
+        env.insert("ORBPRO_KEYS", "1");
+        m_process.setProcessEnvironment(env);
+        m_process.start();
+    }
+    QProcess& process() { return m_process; }
+    bool started() { return m_process.waitForStarted(); }
+    // Sends a step without waiting for it (one that opens a modal window).
+    void send(const QString& step) { m_process.write((step + "\n").toUtf8()); }
+    // True once the step (sent earlier or now) has run.
+    bool ran(const QString& step) {
+        QElapsedTimer timer;
+        timer.start();
+        const QByteArray done = ("done " + step + "\n").toUtf8();
+        while (timer.elapsed() < 20000) {
+            m_output += m_process.readAllStandardOutput();
+            if (const qsizetype at = m_output.indexOf(done); at >= 0) {
+                m_output.remove(at, done.size());
+                return true;
+            }
+            m_process.waitForReadyRead(100);
+        }
+        qWarning("step not done: %s", qPrintable(step));
+        return false;
+    }
+    bool step(const QString& step) {
+        send(step);
+        return ran(step);
+    }
+    bool steps(const QStringList& all) {
+        for (const QString& s : all)
+            if (!step(s))
+                return false;
+        return true;
+    }
+
+private:
+    QProcess m_process;
+    QByteArray m_output;
+};
+
+bool execOn(const QString& path, const QString& sql) {
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "e2e-write");
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery q(db);
+            ok = q.exec(sql);
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("e2e-write");
+    return ok;
+}
+
+QString storedValue(const QString& path, const QString& sql) {
+    QString value = "<no row>";
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "e2e-read");
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(sql) && q.next())
+                value = q.value(0).toString();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("e2e-read");
+    return value;
+}
+
+bool logShows(const QString& log, const QString& line) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 20000) {
+        if (QString::fromUtf8(readAllBytes(log)).split('\n').contains(line))
+            return true;
+        QTest::qWait(50);
+    }
+    qWarning("not shown: %s", qPrintable(line));
+    return false;
+}
+
+const QStringList kShopTables = {"BPBALL", "BPBOWLER", "BPHAND", "BPSHOP", "BPPASS"};
 
 void terminateAndWait(QProcess& p) {
     ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
@@ -125,6 +220,8 @@ private slots:
     void startedInAShopFolderStaysThere();
     void missingShopFolderIsRefused();
     void startPaintsBeforeHelpAndShopAndTracesEachStep();
+    void altLetterNeverTypesIntoAField();
+    void twoStationsNeverOverwriteEachOther();
 };
 
 void TestProgram::newShopFolder() {
@@ -224,20 +321,15 @@ void TestProgram::aSaveDuringTheExitArchiveIsDropped() {
     TempWorkingFolder folder;
     QVERIFY(folder.copyHelpDatabase());
     makeLargeShop(folder.path(), 80);
-    const QString script = folder.file("keys.txt");
-    QVERIFY(writeAllBytes(script, "key:Ctrl+E\nSMITH\nkey:Tab\nJOHN\nkey:Ctrl+S\n"));
     const QString log = folder.file("prompts.log");
-    QProcess p;
-    startProgram(p, folder.path(), log, false, script);
+    KeyedProgram program(folder.path(), log);
+    QVERIFY(program.started());
+    QProcess& p = program.process();
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(folder.file("ARCHIVE")).isDir(), 10000);
-    QTest::qWait(1000);
-    for (int line = 0; line < 4; ++line) {
-        signal(p, SIGUSR1);
-        QTest::qWait(300);
-    }
+    QVERIFY(program.steps({"Ctrl+E", "type SMITH", "Tab", "type JOHN"}));
     signal(p, SIGTERM);
     QTRY_VERIFY_WITH_TIMEOUT(!temporaryFiles(folder.file("ARCHIVE")).isEmpty(), 10000);
-    signal(p, SIGUSR1); // Ctrl+S while the archive packs
+    program.send("Ctrl+S"); // while the archive packs
     QVERIFY2(p.waitForFinished(60000), qPrintable(QString::fromUtf8(readAllBytes(log))));
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QCOMPARE(p.exitCode(), 0);
@@ -472,6 +564,84 @@ void TestProgram::startPaintsBeforeHelpAndShopAndTracesEachStep() {
     QCOMPARE(QString::fromUtf8(readAllBytes(log)).split('\n', Qt::SkipEmptyParts),
              QStringList({"Msg|The help file BPHELP.MDB could not be opened, so help is not "
                           "available.  The bowler data is not affected."}));
+}
+
+void TestProgram::altLetterNeverTypesIntoAField() {
+    TempWorkingFolder folder;
+    QVERIFY(folder.copyHelpDatabase());
+    const QString db = folder.file("BPDATA.MDB");
+    const QString log = folder.file("prompts.log");
+    KeyedProgram program(folder.path(), log);
+    QVERIFY(program.started());
+    QTRY_COMPARE_WITH_TIMEOUT(tablesOf(db), kShopTables, 10000);
+    QVERIFY(execOn(db, "INSERT INTO BPBOWLER (BP_PIDNUM, BP_PLNAME, BP_PFNAME) "
+                       "VALUES (1, 'O''BRIEN', 'PAT')"));
+    // The bowler screen with the stored bowler, the focus in the last name;
+    // no menu item or button takes Alt+Q or Alt+Z.
+    QVERIFY(program.steps({"Ctrl+E", "Alt+N", "Alt+Q", "Alt+Z"}));
+    program.send("Ctrl+S");
+    QVERIFY(logShows(log, "Bowler #1|Bowler Successfully Updated!"));
+    QVERIFY(program.step("Return"));
+    QVERIFY(program.ran("Ctrl+S"));
+    QCOMPARE(storedValue(db, "SELECT BP_PLNAME FROM BPBOWLER WHERE BP_PIDNUM = 1"), "O'BRIEN");
+    terminateAndWait(program.process());
+}
+
+void TestProgram::twoStationsNeverOverwriteEachOther() {
+    TempWorkingFolder folder;
+    QVERIFY(folder.copyHelpDatabase());
+    const QString db = folder.file("BPDATA.MDB");
+    const QString logA = folder.file("a.log");
+    const QString logB = folder.file("b.log");
+    KeyedProgram a(folder.path(), logA);
+    QVERIFY(a.started());
+    QTRY_COMPARE_WITH_TIMEOUT(tablesOf(db), kShopTables, 10000);
+    QVERIFY(execOn(db, "INSERT INTO BPBOWLER (BP_PIDNUM, BP_PLNAME, BP_PFNAME) "
+                       "VALUES (5, 'SMITH', 'JOHN')"));
+    KeyedProgram b(folder.path(), logB);
+    QVERIFY(b.started());
+    auto stored = [&](const char* column) {
+        return storedValue(db, QString("SELECT %1 FROM BPBOWLER WHERE BP_PIDNUM = 5").arg(column));
+    };
+    const QString tab = "Tab";
+    // Both stations show bowler 5.
+    QVERIFY(a.steps({"Ctrl+E", "Alt+N"}));
+    QVERIFY(b.steps({"Ctrl+E", "Alt+N"}));
+    // B: the city, saved.
+    QVERIFY(b.steps({tab, tab, tab, tab, tab, "type BOSTON"}));
+    b.send("Ctrl+S");
+    QVERIFY(logShows(logB, "Bowler #5|Bowler Successfully Updated!"));
+    QVERIFY(b.step("Return"));
+    QVERIFY(b.ran("Ctrl+S"));
+    QCOMPARE(stored("BP_PCITY"), "BOSTON");
+
+    // A, opened before that: the home phone. Its save stops and asks.
+    const QString question =
+        "Question|This bowler was changed at another station after you opened it.";
+    QVERIFY(a.steps({tab, tab, tab, tab, tab, tab, tab, tab, "type 2175551234"}));
+    a.send("Ctrl+S");
+    QVERIFY(logShows(logA, question));
+    QVERIFY(a.step("Esc")); // cancel: nothing written, the edits stay
+    QVERIFY(a.ran("Ctrl+S"));
+    QCOMPARE(stored("BP_PCITY"), "BOSTON");
+    QCOMPARE(stored("BP_PTNUM1"), "");
+
+    // Load their version, type the phone again, save: both changes stay.
+    QFile::remove(logA);
+    a.send("Ctrl+S");
+    QVERIFY(logShows(logA, question));
+    QVERIFY(a.step("Alt+L"));
+    QVERIFY(a.ran("Ctrl+S"));
+    QCOMPARE(stored("BP_PTNUM1"), "");
+    QVERIFY(a.step("type 2175551234"));
+    a.send("Ctrl+S");
+    QVERIFY(logShows(logA, "Bowler #5|Bowler Successfully Updated!"));
+    QVERIFY(a.step("Return"));
+    QVERIFY(a.ran("Ctrl+S"));
+    QCOMPARE(stored("BP_PCITY"), "BOSTON");
+    QCOMPARE(stored("BP_PTNUM1"), "(217) 555-1234");
+    terminateAndWait(a.process());
+    terminateAndWait(b.process());
 }
 
 QTEST_MAIN(TestProgram)

@@ -44,6 +44,7 @@ class TestBallRecord : public QObject {
     Q_OBJECT
 private slots:
     void init();
+    void changeAtAnotherStationStopsTheSave();
     void columnsFollowTheTable();
     void numbering_data();
     void numbering();
@@ -296,6 +297,40 @@ void TestBallRecord::titleLine() {
     QCOMPARE(BallTitle("John", "Smith", "R"), QString("John Smith - Right Handed"));
     QCOMPARE(BallTitle("John", "Smith", "L"), QString("John Smith - Left Handed"));
     QCOMPARE(BallTitle("", "", ""), QString("  - Left Handed"));
+}
+
+void TestBallRecord::changeAtAnotherStationStopsTheSave() {
+    ShopFolder shop;
+    QVERIFY(ShopFolder::addBowler(1, "SMITH"));
+    QCOMPARE(WriteDrilledBall(ball(0, {{"BP_BNAME", "HAMMER"}}), BallSaveMode::Save), 1);
+    DrilledBall b;
+    QCOMPARE(ReadDrilledBall(1, 1, b), RecordLookup::Found);
+    {
+        OtherProgram other;
+        QVERIFY(other.exec("UPDATE BPBALL SET BP_BCOLOR = 'RED' WHERE BP_BBALL = 1"));
+    }
+    b.values.insert("BP_BSURF", "POLISHED");
+    SaveGuard guard;
+    guard.asLoaded = b.stored;
+    QString error;
+    QCOMPARE(WriteDrilledBall(b, BallSaveMode::Save, &error, &guard), 0);
+    QVERIFY(guard.changedElsewhere);
+    QVERIFY(ballValue(1, 1, "BP_BSURF") != QString("POLISHED"));
+    QCOMPARE(ballValue(1, 1, "BP_BCOLOR"), QString("RED"));
+    guard.overwrite = true;
+    QCOMPARE(WriteDrilledBall(b, BallSaveMode::Save, &error, &guard), 1);
+    QCOMPARE(ballValue(1, 1, "BP_BSURF"), QString("POLISHED"));
+    SaveGuard next;
+    next.asLoaded = guard.written;
+    b.values.insert("BP_BDRILL", "LEVERAGE");
+    QCOMPARE(WriteDrilledBall(b, BallSaveMode::Save, &error, &next), 1);
+    QCOMPARE(ballValue(1, 1, "BP_BDRILL"), QString("LEVERAGE"));
+    // Deleted meanwhile: stored as a new ball with the next number, as before.
+    QVERIFY(ShopFolder::exec("DELETE FROM BPBALL WHERE BP_BBALL = 1"));
+    SaveGuard gone;
+    gone.asLoaded = next.written;
+    QCOMPARE(WriteDrilledBall(b, BallSaveMode::Save, &error, &gone), 1);
+    QVERIFY(!gone.changedElsewhere);
 }
 
 QTEST_MAIN(TestBallRecord)

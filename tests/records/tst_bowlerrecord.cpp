@@ -66,6 +66,8 @@ private slots:
     void loadClearsWhatIsNotStored();
     void nameOrderMatchesTheSortedTable();
     void stepsAtTheEndsAndWithoutBowlers();
+    void changeAtAnotherStationStopsTheSave_data();
+    void changeAtAnotherStationStopsTheSave();
 
 private:
     std::unique_ptr<ShopFolder> m_shop;
@@ -354,6 +356,65 @@ void TestBowlerRecord::stepsAtTheEndsAndWithoutBowlers() {
     const NameOrderStep failed = NextBowlerByName(1);
     QCOMPARE(failed.status, NameOrderStep::Status::Failed);
     QVERIFY(!failed.error.isEmpty());
+}
+
+void TestBowlerRecord::changeAtAnotherStationStopsTheSave_data() {
+    QTest::addColumn<QString>("meanwhile"); // what the other station does
+    QTest::addColumn<bool>("overwrite");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("city"); // stored afterwards
+    QTest::newRow("nothing") << "" << false << "BOWLERUPDATED"
+                             << "";
+    QTest::newRow("city set") << "UPDATE BPBOWLER SET BP_PCITY = 'BOSTON'" << false
+                              << "CHANGEDELSEWHERE"
+                              << "BOSTON";
+    QTest::newRow("note emptied, no value before")
+        << "UPDATE BPBOWLER SET BP_PNOTE = ''" << false << "CHANGEDELSEWHERE"
+        << "<null>";
+    QTest::newRow("a column the screen does not show")
+        << "UPDATE BPBOWLER SET BP_PINUSE = 'Y'" << false << "CHANGEDELSEWHERE"
+        << "<null>";
+    QTest::newRow("city set, overwritten")
+        << "UPDATE BPBOWLER SET BP_PCITY = 'BOSTON'" << true << "BOWLERUPDATED"
+        << "";
+    QTest::newRow("deleted") << "DELETE FROM BPBOWLER" << false << "NOID"
+                             << "<no row>";
+}
+
+void TestBowlerRecord::changeAtAnotherStationStopsTheSave() {
+    QFETCH(QString, meanwhile);
+    QFETCH(bool, overwrite);
+    QFETCH(QString, code);
+    QFETCH(QString, city);
+    QVERIFY(ShopFolder::addBowler(5, "SMITH", "JOHN"));
+    Bowler b;
+    QCOMPARE(LoadBowler(5, &b), BowlerLoad::Found);
+    QVERIFY(!b.stored.isEmpty());
+    if (!meanwhile.isEmpty()) {
+        OtherProgram other;
+        QVERIFY(other.exec(meanwhile));
+    }
+    b.homePhone = QStringLiteral("(217) 555-1234");
+    SaveGuard guard;
+    guard.asLoaded = b.stored;
+    guard.overwrite = overwrite;
+    const BowlerSaveResult r = SaveBowler(b, false, &guard);
+    QCOMPARE(r.code, code);
+    QCOMPARE(guard.changedElsewhere, code == "CHANGEDELSEWHERE");
+    // An empty text may be stored as no value at all.
+    QCOMPARE(stored(5, "BP_PCITY").replace("<null>", ""), city.replace("<null>", ""));
+    const bool written = code == "BOWLERUPDATED";
+    QCOMPARE(stored(5, "BP_PTNUM1"),
+             written ? QStringLiteral("(217) 555-1234")
+                     : (code == "NOID" ? QStringLiteral("<no row>") : QStringLiteral("<null>")));
+    if (!written)
+        return;
+    // The row as written is the row the next save compares with.
+    b.state = QStringLiteral("IL");
+    SaveGuard next;
+    next.asLoaded = guard.written;
+    QCOMPARE(SaveBowler(b, false, &next).code, QStringLiteral("BOWLERUPDATED"));
+    QCOMPARE(stored(5, "BP_PSTATE"), QStringLiteral("IL"));
 }
 
 QTEST_MAIN(TestBowlerRecord)

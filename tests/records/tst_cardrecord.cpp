@@ -44,6 +44,7 @@ class TestCardRecord : public QObject {
     Q_OBJECT
 private slots:
     void init();
+    void changeAtAnotherStationStopsTheSave();
     void columnsFollowTheTable();
     void numbering_data();
     void numbering();
@@ -411,6 +412,46 @@ void TestCardRecord::conversionTable() {
     QCOMPARE(text.count('|'), 4);
     QVERIFY(text.endsWith('|'));
     QCOMPARE(CardConversionText({}), QString());
+}
+
+void TestCardRecord::changeAtAnotherStationStopsTheSave() {
+    ShopFolder shop;
+    QVERIFY(ShopFolder::addBowler(1, "SMITH"));
+    QCOMPARE(SaveDrillCard(card(0, {{"BP_HBRIDGE", "1/2"}}), CardSaveMode::Save), 1);
+    DrillCard c;
+    QCOMPARE(ReadDrillCard(1, 1, c), RecordLookup::Found);
+    {
+        OtherProgram other;
+        QVERIFY(other.exec("UPDATE BPHAND SET BP_HSPANL = '5' WHERE BP_HCARD = 1"));
+    }
+    c.values.insert("BP_HBRIDGE", "3/4");
+    SaveGuard guard;
+    guard.asLoaded = c.stored;
+    QString error;
+    QCOMPARE(SaveDrillCard(c, CardSaveMode::Save, &error, &guard), 0);
+    QVERIFY(guard.changedElsewhere);
+    QCOMPARE(cardValue(1, 1, "BP_HBRIDGE"), QString("1/2"));
+    QCOMPARE(cardValue(1, 1, "BP_HSPANL"), QString("5"));
+    // Save as New adds a copy whatever the stored card holds now.
+    SaveGuard copy;
+    copy.asLoaded = c.stored;
+    QCOMPARE(SaveDrillCard(c, CardSaveMode::SaveNew, &error, &copy), 2);
+    QVERIFY(!copy.changedElsewhere);
+    // Overwriting is the user's choice; the row written is compared next.
+    guard.overwrite = true;
+    QCOMPARE(SaveDrillCard(c, CardSaveMode::Save, &error, &guard), 1);
+    QCOMPARE(cardValue(1, 1, "BP_HBRIDGE"), QString("3/4"));
+    QCOMPARE(cardValue(1, 1, "BP_HSPANL"), QString(""));
+    SaveGuard next;
+    next.asLoaded = guard.written;
+    c.values.insert("BP_HSPANR", "4");
+    QCOMPARE(SaveDrillCard(c, CardSaveMode::Save, &error, &next), 1);
+    QCOMPARE(cardValue(1, 1, "BP_HSPANR"), QString("4"));
+    // Deleted meanwhile: added again under a new number, as before.
+    QVERIFY(ShopFolder::exec("DELETE FROM BPHAND WHERE BP_HCARD = 1"));
+    SaveGuard gone;
+    gone.asLoaded = next.written;
+    QCOMPARE(SaveDrillCard(c, CardSaveMode::Save, &error, &gone), 3);
 }
 
 QTEST_MAIN(TestCardRecord)

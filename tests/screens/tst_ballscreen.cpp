@@ -113,6 +113,12 @@ private slots:
     void bowlerNotFound();
     void helpAndCloseBox();
     void screenshot();
+    void ctrlAndAltKeysNeverType_data();
+    void ctrlAndAltKeysNeverType();
+    void leavingAppliesTheFocusedFieldFirst_data();
+    void leavingAppliesTheFocusedFieldFirst();
+    void changedAtAnotherStation_data();
+    void changedAtAnotherStation();
 
 private:
     frmBALL* open(int bowler = 1, int card = 1, const QString& hand = QStringLiteral("R"));
@@ -1143,6 +1149,157 @@ void TestBallScreen::screenshot() {
     QDir dir(folder);
     QVERIFY(dir.mkpath("screenshots"));
     QVERIFY(shot.save(dir.filePath("screenshots/frmBALL_1024x768.png")));
+}
+
+void TestBallScreen::ctrlAndAltKeysNeverType_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("modifiers");
+    const int alt = Qt::AltModifier;
+    QTest::newRow("name, Alt+Q") << "txtBP_BNAME" << int(Qt::Key_Q) << alt;
+    QTest::newRow("name, Ctrl+Alt+Z")
+        << "txtBP_BNAME" << int(Qt::Key_Z) << int(Qt::AltModifier | Qt::ControlModifier);
+    QTest::newRow("top weight, Alt+3") << "txtBP_BTOP" << int(Qt::Key_3) << alt;
+    QTest::newRow("date, Alt+1") << "txtBP_BDATE" << int(Qt::Key_1) << alt;
+    // Ctrl+D asks about deleting the ball (No); the field stays as it was.
+    QTest::newRow("name, Ctrl+D") << "txtBP_BNAME" << int(Qt::Key_D) << int(Qt::ControlModifier);
+}
+
+void TestBallScreen::ctrlAndAltKeysNeverType() {
+    QFETCH(QString, name);
+    QFETCH(int, code);
+    QFETCH(int, modifiers);
+    ScriptedPrompter prompter;
+    QVERIFY(addNamedBall(1, 1, "HAMMER"));
+    QVERIFY(setBall(1, 1, "BP_BTOP", "2 1/2"));
+    QVERIFY(setBall(1, 1, "BP_BDATE", "2024-05-01"));
+    frmBALL* b = open();
+    b->chooseBall(1);
+    QLineEdit* e = field(b, name);
+    const QString before = e->text();
+    e->setFocus(Qt::TabFocusReason);
+    if (code == Qt::Key_D)
+        prompter.answers.enqueue(PromptAnswer::No);
+    QTest::keyClick(e, Qt::Key(code), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(prompter.texts(), code == Qt::Key_D
+                                   ? QStringList{"Are you sure you want to delete this ball?"}
+                                   : QStringList{});
+    QCOMPARE(e->text(), before);
+    key(Qt::Key_Tab);
+    QCOMPARE(e->text(), before);
+    QVERIFY(!b->entry->changed());
+}
+
+void TestBallScreen::leavingAppliesTheFocusedFieldFirst_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("expected");
+    for (const char* c : {"Esc", "Ctrl+X", "choose ball", "new ball", "close box"}) {
+        QTest::addRow("%s, name", c) << c << "txtBP_BNAME"
+                                     << "rhino"
+                                     << "BP_BNAME"
+                                     << "RHINO";
+        QTest::addRow("%s, date", c) << c << "txtBP_BDATE"
+                                     << "8/5/2003"
+                                     << "BP_BDATE"
+                                     << "2003-08-05";
+        QTest::addRow("%s, weight", c) << c << "txtBP_BTOP"
+                                       << "2 1/2"
+                                       << "BP_BTOP"
+                                       << "2 1/2";
+    }
+}
+
+void TestBallScreen::leavingAppliesTheFocusedFieldFirst() {
+    QFETCH(QString, command);
+    QFETCH(QString, name);
+    QFETCH(QString, typed);
+    QFETCH(QString, column);
+    QFETCH(QString, expected);
+    ScriptedPrompter prompter;
+    QVERIFY(addNamedBall(1, 1, "HAMMER"));
+    QVERIFY(addNamedBall(1, 2, "PIRATE"));
+    frmBALL* b = open();
+    b->chooseBall(2);
+    typeInto(b, name, typed, false);
+    prompter.saveChoices.enqueue("SAVE");
+    if (command == "Esc")
+        key(Qt::Key_Escape);
+    else if (command == "Ctrl+X")
+        key(Qt::Key_X, Qt::ControlModifier);
+    else if (command == "choose ball")
+        b->item("mnuBALL(1)")->trigger();
+    else if (command == "new ball")
+        b->item("mnuBALL(0)")->trigger();
+    else
+        QVERIFY(!b->close());
+    QCOMPARE(prompter.saveQuestions.size(), 1);
+    QCOMPARE(ballValue(1, 2, column).left(10), expected);
+    QCOMPARE(m_shutdowns, command == "close box" ? 1 : 0);
+}
+
+void TestBallScreen::changedAtAnotherStation_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("color"); // stored afterwards
+    QTest::addColumn<QString>("surface");
+    QTest::addColumn<QString>("shownColor");
+    QTest::addColumn<bool>("changed");
+    QTest::newRow("overwrite theirs") << "SAVE"
+                                      << ""
+                                      << "POLISHED"
+                                      << "" << false;
+    QTest::newRow("load theirs") << "SAVENEW"
+                                 << "RED"
+                                 << "<null>"
+                                 << "RED" << false;
+    QTest::newRow("cancel") << "CANCEL"
+                            << "RED"
+                            << "<null>"
+                            << "" << true;
+}
+
+void TestBallScreen::changedAtAnotherStation() {
+    QFETCH(QString, answer);
+    QFETCH(QString, color);
+    QFETCH(QString, surface);
+    QFETCH(QString, shownColor);
+    QFETCH(bool, changed);
+    ScriptedPrompter prompter;
+    QVERIFY(addNamedBall(1, 1, "HAMMER"));
+    frmBALL* b = open();
+    b->chooseBall(1);
+    {
+        OtherProgram other;
+        QVERIFY(other.exec("UPDATE BPBALL SET BP_BCOLOR = 'RED' WHERE BP_BIDNUM = 1"));
+    }
+    typeInto(b, "txtBP_BSURF", "polished");
+    prompter.answers.enqueue(PromptAnswer::Yes); // "Save this ball information?"
+    prompter.saveChoices.enqueue(answer);
+    key(Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(prompter.saveQuestions.size(), 1);
+    const SaveQuestion q = prompter.saveQuestions.first();
+    QCOMPARE(q.message,
+             QStringLiteral("This ball was changed at another station after you opened it."));
+    QCOMPARE(q.saveCaption, QStringLiteral("&Overwrite"));
+    QCOMPARE(q.saveNewCaption, QStringLiteral("&Load Theirs"));
+    QCOMPARE(q.cancelCaption, QStringLiteral("&Cancel"));
+    // An empty text may be stored as no value at all.
+    QCOMPARE(ballValue(1, 1, "BP_BCOLOR").replace("<null>", ""), color);
+    QCOMPARE(ballValue(1, 1, "BP_BSURF").replace("<null>", ""), surface.replace("<null>", ""));
+    QCOMPARE(field(b, "txtBP_BCOLOR")->text(), shownColor);
+    QCOMPARE(b->entry->changed(), changed);
+    QCOMPARE(label(b, "lblBP_BBALL")->text(), QString("1"));
+    QCOMPARE(ShopFolder::count("SELECT COUNT(*) FROM BPBALL"), 1);
+    if (answer == "CANCEL")
+        return;
+    // What this screen wrote or loaded is what it compares with next time.
+    typeInto(b, "txtBP_BDRILL", "LEVERAGE");
+    prompter.answers.enqueue(PromptAnswer::Yes);
+    key(Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(prompter.saveQuestions.size(), 1);
+    QCOMPARE(ballValue(1, 1, "BP_BDRILL"), QString("LEVERAGE"));
 }
 
 QTEST_MAIN(TestBallScreen)

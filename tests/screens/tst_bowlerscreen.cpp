@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -129,6 +130,18 @@ private slots:
     void failedActivationGoesBackToTheOpener();
     void enterBowlerFromTheMainWindow();
     void printCommand();
+    void ctrlAndAltKeysNeverType_data();
+    void ctrlAndAltKeysNeverType();
+    void leavingAppliesTheFocusedFieldFirst_data();
+    void leavingAppliesTheFocusedFieldFirst();
+    void changedAtAnotherStation_data();
+    void changedAtAnotherStation();
+    void bowlerDeletedBeforeViewEdit();
+    void typingReplacesWhatTheProgramPutThere_data();
+    void typingReplacesWhatTheProgramPutThere();
+    void keyboardReach();
+    void futureDateOfBirthShowsNoAge();
+    void freeZipTakesNoMoreThanItsColumn();
 
 private:
     frmBOWLER* openScreen(const QString& lastForm = QStringLiteral("M"),
@@ -1129,6 +1142,342 @@ void TestBowlerScreen::printCommand() {
     QCOMPARE(m_prompter->titles().value(1), QStringLiteral("Bowler #3"));
     QCOMPARE(m_prompter->texts().value(1), QStringLiteral("Print this bowler information?"));
     QCOMPARE(printed, QList<int>{3});
+}
+
+void TestBowlerScreen::ctrlAndAltKeysNeverType_data() {
+    QTest::addColumn<QString>("mode"); // "H" view/edit (Next, Delete unavailable), "M" enter
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("shown");
+    const int alt = Qt::AltModifier;
+    const int ctrl = Qt::ControlModifier;
+    QTest::newRow("last name, Alt+N, Next unavailable")
+        << "H"
+        << "txtBP_PLNAME" << int(Qt::Key_N) << alt << "O'BRIEN";
+    QTest::newRow("last name, Alt+D, Delete unavailable")
+        << "H"
+        << "txtBP_PLNAME" << int(Qt::Key_D) << alt << "O'BRIEN";
+    QTest::newRow("last name, Alt+Q, nothing takes it")
+        << "M"
+        << "txtBP_PLNAME" << int(Qt::Key_Q) << alt << "O'BRIEN";
+    QTest::newRow("last name, Ctrl+Alt+Z")
+        << "M"
+        << "txtBP_PLNAME" << int(Qt::Key_Z) << (alt | ctrl) << "O'BRIEN";
+    QTest::newRow("last name, Ctrl+K") << "M"
+                                       << "txtBP_PLNAME" << int(Qt::Key_K) << ctrl << "O'BRIEN";
+    QTest::newRow("date of birth, Alt+1") << "H"
+                                          << "txtBP_PDOB" << int(Qt::Key_1) << alt << "06/16/1990";
+    QTest::newRow("home phone, Alt+5")
+        << "M"
+        << "txtBP_PTNUM1" << int(Qt::Key_5) << alt << "(555) 123-4567";
+    QTest::newRow("weight pick list, Alt+Q") << "H"
+                                             << "cboBP_CWEIGHT" << int(Qt::Key_Q) << alt << "15";
+    QTest::newRow("weight pick list, Alt+N, Next unavailable")
+        << "H"
+        << "cboBP_CWEIGHT" << int(Qt::Key_N) << alt << "15";
+    // A command that is there runs, and leaves the field as it was.
+    QTest::newRow("last name, Ctrl+S saves")
+        << "H"
+        << "txtBP_PLNAME" << int(Qt::Key_S) << ctrl << "O'BRIEN";
+}
+
+void TestBowlerScreen::ctrlAndAltKeysNeverType() {
+    QFETCH(QString, mode);
+    QFETCH(QString, field);
+    QFETCH(int, code);
+    QFETCH(int, modifiers);
+    QFETCH(QString, shown);
+    QVERIFY(ShopFolder::addBowler(1, "O'BRIEN", "PAT", "(555) 123-4567"));
+    QVERIFY(ShopFolder::exec(
+        "UPDATE BPBOWLER SET BP_PDOB = '1990-06-16', BP_CWEIGHT = '15' WHERE BP_PIDNUM = 1"));
+    registerCardScreen();
+    frmBOWLER* w = mode == "H" ? openScreen("H", "1") : openScreen();
+    QVERIFY(w);
+    if (mode == "M")
+        w->cmdNEXT->click();
+    QWidget* target = w->findChild<QWidget*>(field);
+    target->setFocus(Qt::TabFocusReason);
+    QWidget* focused = QApplication::focusWidget();
+    if (auto* edit = qobject_cast<QLineEdit*>(focused))
+        edit->setCursorPosition(0);
+    const bool saves = code == Qt::Key_S;
+    QTest::keyClick(focused, Qt::Key(code), Qt::KeyboardModifiers(modifiers));
+    auto text = [&] {
+        if (auto* combo = qobject_cast<QComboBox*>(target))
+            return combo->currentText();
+        return static_cast<QLineEdit*>(target)->displayText();
+    };
+    QCOMPARE(text(), shown);
+    QCOMPARE(m_prompter->texts(),
+             saves ? QStringList{"Bowler Successfully Updated!"} : QStringList{});
+    // Leaving the field and the screen finds nothing to save.
+    key(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(text(), shown);
+    QVERIFY(!w->entry->changed());
+    QCOMPARE(stored(1, "BP_PLNAME"), QStringLiteral("O'BRIEN"));
+}
+
+void TestBowlerScreen::leavingAppliesTheFocusedFieldFirst_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("expected");
+    const QStringList commands = {"Esc", "Ctrl+X", "Next", "Previous", "New", "close box"};
+    for (const QString& c : commands) {
+        QTest::addRow("%s, date of birth", qPrintable(c)) << c << "txtBP_PDOB"
+                                                          << "05061985"
+                                                          << "BP_PDOB"
+                                                          << "1985-05-06";
+        QTest::addRow("%s, zip", qPrintable(c)) << c << "txtBP_PZCODE"
+                                                << "62704"
+                                                << "BP_PZCODE"
+                                                << "62704-";
+        QTest::addRow("%s, city", qPrintable(c)) << c << "txtBP_PCITY"
+                                                 << "boston"
+                                                 << "BP_PCITY"
+                                                 << "BOSTON";
+    }
+}
+
+void TestBowlerScreen::leavingAppliesTheFocusedFieldFirst() {
+    QFETCH(QString, command);
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, column);
+    QFETCH(QString, expected);
+    int shutdowns = 0;
+    setShutdownHandler([&] { ++shutdowns; });
+    registerCardScreen();
+    QVERIFY(ShopFolder::addBowler(1, "DOE", "JANE"));
+    frmBOWLER* w = openScreen();
+    QVERIFY(w);
+    w->cmdNEXT->click();
+    auto* edit = w->findChild<QLineEdit*>(field);
+    edit->setFocus(Qt::TabFocusReason);
+    // Typed, and the field not yet left.
+    for (const QChar ch : typed)
+        QTest::keyClick(edit, ch.toLatin1());
+    m_prompter->answers.enqueue(PromptAnswer::Yes);
+    if (command == "Esc")
+        key(edit, Qt::Key_Escape);
+    else if (command == "Ctrl+X")
+        key(edit, Qt::Key_X, Qt::ControlModifier);
+    else if (command == "Next")
+        w->cmdNEXT->click();
+    else if (command == "Previous")
+        w->cmdPREVIOUS->click();
+    else if (command == "New")
+        w->cmdNEW->click();
+    else
+        QVERIFY(!w->close());
+    QCOMPARE(m_prompter->texts(),
+             QStringList{"Changes have been made to this bowler.  Would you like to save these "
+                         "changes?"});
+    QCOMPARE(stored(1, qPrintable(column)), expected);
+    QCOMPARE(shutdowns, command == "close box" ? 1 : 0);
+    setShutdownHandler([] { frmDAT::instance().Timer1.start(); });
+}
+
+void TestBowlerScreen::changedAtAnotherStation_data() {
+    QTest::addColumn<QString>("answer"); // as the question's choices answer
+    QTest::addColumn<QString>("city");   // stored afterwards
+    QTest::addColumn<QString>("phone");
+    QTest::addColumn<QString>("shownCity");
+    QTest::addColumn<bool>("changed"); // edits still unsaved on screen
+    QTest::newRow("overwrite theirs") << "SAVE"
+                                      << ""
+                                      << "(217) 555-1234"
+                                      << "" << false;
+    QTest::newRow("load theirs") << "SAVENEW"
+                                 << "BOSTON"
+                                 << "<null>"
+                                 << "BOSTON" << false;
+    QTest::newRow("cancel") << "CANCEL"
+                            << "BOSTON"
+                            << "<null>"
+                            << "" << true;
+}
+
+void TestBowlerScreen::changedAtAnotherStation() {
+    QFETCH(QString, answer);
+    QFETCH(QString, city);
+    QFETCH(QString, phone);
+    QFETCH(QString, shownCity);
+    QFETCH(bool, changed);
+    QVERIFY(ShopFolder::addBowler(5, "SMITH", "JOHN"));
+    frmBOWLER* w = openScreen();
+    QVERIFY(w);
+    w->cmdNEXT->click();
+    {
+        OtherProgram other;
+        QVERIFY(other.exec("UPDATE BPBOWLER SET BP_PCITY = 'BOSTON' WHERE BP_PIDNUM = 5"));
+    }
+    typeInto(w->txtBP_PTNUM1, "2175551234");
+    m_prompter->saveChoices.enqueue(answer);
+    key(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(m_prompter->saveQuestions.size(), 1);
+    const SaveQuestion q = m_prompter->saveQuestions.first();
+    QCOMPARE(q.message,
+             QStringLiteral("This bowler was changed at another station after you opened it."));
+    QCOMPARE(q.mode, QStringLiteral("S"));
+    QCOMPARE(q.saveCaption, QStringLiteral("&Overwrite"));
+    QCOMPARE(q.saveNewCaption, QStringLiteral("&Load Theirs"));
+    QCOMPARE(q.cancelCaption, QStringLiteral("&Cancel"));
+    // An empty text may be stored as no value at all.
+    QCOMPARE(stored(5, "BP_PCITY").replace("<null>", ""), city);
+    QCOMPARE(stored(5, "BP_PTNUM1").replace("<null>", ""), phone.replace("<null>", ""));
+    QCOMPARE(w->txtBP_PCITY->text(), shownCity);
+    QCOMPARE(w->entry->changed(), changed);
+    QCOMPARE(w->lblBP_PIDNUM->text(), QStringLiteral("5"));
+    // What this screen wrote or loaded is what it compares with next time.
+    if (answer != "CANCEL") {
+        typeInto(w->txtBP_PSTATE, "IL");
+        key(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(m_prompter->saveQuestions.size(), 1);
+        QCOMPARE(stored(5, "BP_PSTATE"), QStringLiteral("IL"));
+    }
+}
+
+void TestBowlerScreen::bowlerDeletedBeforeViewEdit() {
+    registerCardScreen();
+    QVERIFY(ShopFolder::addBowler(5, "DOE", "JANE"));
+    QVERIFY(ShopFolder::addBowler(6, "ROE", "RICHARD"));
+    QWidget* card = Screens::screen("frmHAND");
+    card->show();
+    frmBOWLER* w = openScreen("H", "5");
+    QVERIFY(w);
+    key(w->txtBP_PLNAME, Qt::Key_Escape);
+    QVERIFY(card->isVisible());
+    // Gone at another station before the card screen hands over again.
+    QVERIFY(ShopFolder::exec("DELETE FROM BPBOWLER WHERE BP_PIDNUM = 6"));
+    Screens::open(QStringLiteral("frmBOWLER"),
+                  {{QStringLiteral("lblLASTFORM"), "H"}, {QStringLiteral("lblBP_PIDNUM"), "6"}});
+    QCOMPARE(m_prompter->texts(), QStringList{"Bowler Not Found"});
+    QCOMPARE(m_prompter->titles(), QStringList{"Msg"});
+    QVERIFY(!w->isVisible());
+    QVERIFY(card->isVisible());
+    QVERIFY(!w->entry->changed());
+    QCOMPARE(bowlerCount(), 1);
+}
+
+void TestBowlerScreen::typingReplacesWhatTheProgramPutThere_data() {
+    QTest::addColumn<QString>("from"); // the field before
+    QTest::addColumn<int>("move");     // the key that moves on
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("Tab to the average") << "txtBP_PEMAILNO" << int(Qt::Key_Tab) << "txtBP_CAVERG"
+                                        << "185"
+                                        << "185";
+    QTest::newRow("Enter to the average")
+        << "txtBP_PEMAILNO" << int(Qt::Key_Return) << "txtBP_CAVERG"
+        << "185"
+        << "185";
+    QTest::newRow("Down to the average") << "txtBP_PEMAILNO" << int(Qt::Key_Down) << "txtBP_CAVERG"
+                                         << "185"
+                                         << "185";
+    QTest::newRow("Tab to the weight") << "cboBP_CSPEED" << int(Qt::Key_Tab) << "cboBP_CWEIGHT"
+                                       << "15"
+                                       << "15";
+}
+
+void TestBowlerScreen::typingReplacesWhatTheProgramPutThere() {
+    QFETCH(QString, from);
+    QFETCH(int, move);
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    frmBOWLER* w = openScreen();
+    QVERIFY(w);
+    w->findChild<QWidget*>(from)->setFocus(Qt::TabFocusReason);
+    key(QApplication::focusWidget(), Qt::Key(move));
+    QCOMPARE(QApplication::focusWidget()->objectName(), field);
+    QTest::keyClicks(QApplication::focusWidget(), typed);
+    QWidget* f = w->findChild<QWidget*>(field);
+    if (auto* combo = qobject_cast<QComboBox*>(f))
+        QCOMPARE(combo->currentText(), shown);
+    else
+        QCOMPARE(static_cast<QLineEdit*>(f)->text(), shown);
+}
+
+void TestBowlerScreen::keyboardReach() {
+    QVERIFY(ShopFolder::addBowler(1, "WOLFESCHLEGELSTEINH", "MAXIMILIANOJOSE", "(217) 555-1234"));
+    QVERIFY(ShopFolder::exec("UPDATE BPBOWLER SET BP_CWEIGHT = '16', BP_CGRIPTY = 'Semi Tip', "
+                             "BP_CHAND = 'R' WHERE BP_PIDNUM = 1"));
+    registerCardScreen();
+    frmBOWLER* w = openScreen();
+    QVERIFY(w);
+    // A pick list goes on from the value shown: a new bowler's default ...
+    w->cboBP_CWEIGHT->setFocus(Qt::TabFocusReason);
+    key(QApplication::focusWidget(), Qt::Key_Up);
+    QCOMPARE(w->cboBP_CWEIGHT->currentText(), QStringLiteral("15"));
+    // ... and a loaded value.
+    QCOMPARE(w->LoadBowler(1), BowlerLoad::Found);
+    w->cboBP_CGRIPTY->setFocus(Qt::TabFocusReason);
+    key(QApplication::focusWidget(), Qt::Key_Down);
+    QCOMPARE(w->cboBP_CGRIPTY->currentText(), QStringLiteral("Collier"));
+    QCOMPARE(w->LoadBowler(1), BowlerLoad::Found);
+    // Every field shows its text from its start.
+    for (QLineEdit* e : w->findChildren<QLineEdit*>())
+        QVERIFY2(e->cursorPosition() == 0, qPrintable(e->objectName()));
+
+    // The hand: Right, Left and Space switch between the two buttons.
+    w->optRight->setFocus(Qt::TabFocusReason);
+    key(w->optRight, Qt::Key_Right);
+    QVERIFY(w->optLeft->isChecked());
+    QCOMPARE(QApplication::focusWidget(), w->optLeft);
+    key(w->optLeft, Qt::Key_Left);
+    QVERIFY(w->optRight->isChecked());
+    key(w->optRight, Qt::Key_Space);
+    QVERIFY(w->optLeft->isChecked());
+    QVERIFY(w->entry->changed());
+    key(w->optLeft, Qt::Key_Down); // Up and Down still move between fields
+    QCOMPARE(QApplication::focusWidget(), w->chkBP_PMAILLIST);
+    w->entry->setChanged(false);
+
+    // Unavailable buttons look unavailable.
+    w->hide();
+    w = openScreen("H", "1");
+    QVERIFY(w);
+    for (QPushButton* b : {w->cmdNEXT, w->cmdPREVIOUS, w->cmdNEW, w->cmdSELECT, w->cmdDELETE}) {
+        QVERIFY(!b->isEnabled());
+        QVERIFY(b->palette().color(QPalette::Disabled, QPalette::ButtonText) !=
+                b->palette().color(QPalette::Active, QPalette::ButtonText));
+    }
+}
+
+void TestBowlerScreen::futureDateOfBirthShowsNoAge() {
+    QVERIFY(ShopFolder::addBowler(1, "DOE", "JANE"));
+    QVERIFY(ShopFolder::exec("UPDATE BPBOWLER SET BP_PDOB = '2030-01-01' WHERE BP_PIDNUM = 1"));
+    frmBOWLER* w = openScreen();
+    QVERIFY(w);
+    w->cmdNEXT->click();
+    QCOMPARE(w->lblBP_PAGE->text(), QStringLiteral("0"));
+    typeInto(w->txtBP_PDOB, "06161990");
+    QCOMPARE(w->lblBP_PAGE->text(), QStringLiteral("33"));
+    QCOMPARE(m_beeps, 1);
+    typeInto(w->txtBP_PDOB, "01012030");
+    QCOMPARE(w->lblBP_PAGE->text(), QStringLiteral("0"));
+    QCOMPARE(m_beeps, 2);
+    // Left again as it is: still no age, and the beep again.
+    w->txtBP_PDOB->setFocus(Qt::TabFocusReason);
+    key(w->txtBP_PDOB, Qt::Key_Tab);
+    QCOMPARE(w->lblBP_PAGE->text(), QStringLiteral("0"));
+    QCOMPARE(m_beeps, 3);
+}
+
+void TestBowlerScreen::freeZipTakesNoMoreThanItsColumn() {
+    QVERIFY(writeAllBytes(m_shop->file("ORBPRO.INI"), "[CONFIG]\r\nMULTIPLE_ZIPCODES=Y\r\n"));
+    frmBOWLER* w = openScreen();
+    QVERIFY(w);
+    typeInto(w->txtBP_PZCODE, "k1a 0b6 extra", false);
+    QCOMPARE(w->txtBP_PZCODE->text(), QStringLiteral("k1a 0b6 ex"));
+    w->txtBP_PZCODE->clear();
+    QApplication::clipboard()->setText(QStringLiteral("SW1A 1AA LONDON"));
+    key(w->txtBP_PZCODE, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(w->txtBP_PZCODE->text(), QStringLiteral("SW1A 1AA L"));
 }
 
 QTEST_MAIN(TestBowlerScreen)

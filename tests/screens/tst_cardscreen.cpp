@@ -122,6 +122,12 @@ private slots:
     void missingCardLeavesTheScreen();
     void screenshots_data();
     void screenshots();
+    void ctrlAndAltKeysNeverType_data();
+    void ctrlAndAltKeysNeverType();
+    void leavingAppliesTheFocusedFieldFirst_data();
+    void leavingAppliesTheFocusedFieldFirst();
+    void changedAtAnotherStation_data();
+    void changedAtAnotherStation();
 
 private:
     frmHAND* open(int bowler, const QString& code = QStringLiteral("C"));
@@ -1390,6 +1396,161 @@ void TestCardScreen::screenshots() {
     QVERIFY(dir.mkpath("screenshots"));
     QVERIFY(shot.save(dir.filePath(
         QString("screenshots/frmHAND_%1_1024x768.png").arg(hand == "R" ? "right" : "left"))));
+}
+
+void TestCardScreen::ctrlAndAltKeysNeverType_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("modifiers");
+    const int alt = Qt::AltModifier;
+    QTest::newRow("pitch, Alt+Q") << "txtBP_HMFLEFT" << int(Qt::Key_Q) << alt;
+    QTest::newRow("pitch, Alt+Z") << "txtBP_HMFLEFT" << int(Qt::Key_Z) << alt;
+    QTest::newRow("pitch, Alt+1") << "txtBP_HMFLEFT" << int(Qt::Key_1) << alt;
+    QTest::newRow("pitch, Ctrl+Alt+Q")
+        << "txtBP_HMFLEFT" << int(Qt::Key_Q) << int(Qt::AltModifier | Qt::ControlModifier);
+    QTest::newRow("note, Alt+Q") << "txtBP_HNOTE" << int(Qt::Key_Q) << alt;
+    // Ctrl+T opens the conversion table; the field stays as it was.
+    QTest::newRow("pitch, Ctrl+T") << "txtBP_HMFLEFT" << int(Qt::Key_T) << int(Qt::ControlModifier);
+}
+
+void TestCardScreen::ctrlAndAltKeysNeverType() {
+    QFETCH(QString, name);
+    QFETCH(int, code);
+    QFETCH(int, modifiers);
+    ScriptedPrompter prompter;
+    QVERIFY(ShopFolder::addCard(1, 1));
+    QVERIFY(setCard(1, 1, "BP_HMFLEFT", "1/8"));
+    QVERIFY(setCard(1, 1, "BP_HNOTE", "DRILL"));
+    frmHAND* h = open(1);
+    QLineEdit* e = field(h, name);
+    const QString before = e->text();
+    e->setFocus(Qt::TabFocusReason);
+    if (code == Qt::Key_T)
+        whenModal("frmCONVERT", [](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+    QTest::keyClick(e, Qt::Key(code), Qt::KeyboardModifiers(modifiers));
+    activate(h);
+    QCOMPARE(e->text(), before);
+    key(Qt::Key_Tab);
+    QCOMPARE(e->text(), before);
+    QVERIFY(!h->entry->changed());
+}
+
+void TestCardScreen::leavingAppliesTheFocusedFieldFirst_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("expected");
+    for (const char* c : {"Esc", "Ctrl+X", "choose card", "new card", "close box"}) {
+        QTest::addRow("%s, measurement", c) << c << "txtBP_HSPANL"
+                                            << "5 1/2"
+                                            << "BP_HSPANL"
+                                            << "5-1/2";
+        QTest::addRow("%s, date", c) << c << "txtBP_HDATE"
+                                     << "2001-03-04"
+                                     << "BP_HDATE"
+                                     << "2001-03-04";
+        QTest::addRow("%s, pitch pair", c) << c << "txtBP_HMFRIGH"
+                                           << "1/4"
+                                           << "BP_HMFLEFT"
+                                           << "";
+    }
+}
+
+void TestCardScreen::leavingAppliesTheFocusedFieldFirst() {
+    QFETCH(QString, command);
+    QFETCH(QString, name);
+    QFETCH(QString, typed);
+    QFETCH(QString, column);
+    QFETCH(QString, expected);
+    ScriptedPrompter prompter;
+    QVERIFY(ShopFolder::addCard(1, 1));
+    QVERIFY(ShopFolder::addCard(1, 2));
+    QVERIFY(setCard(1, 2, "BP_HMFLEFT", "1/8"));
+    frmHAND* h = open(1); // the latest card, number 2
+    typeInto(h, name, typed, false);
+    prompter.saveChoices.enqueue("SAVE");
+    if (command == "Esc")
+        key(Qt::Key_Escape);
+    else if (command == "Ctrl+X")
+        key(Qt::Key_X, Qt::ControlModifier);
+    else if (command == "choose card")
+        h->item("mnuCARD(1)")->trigger();
+    else if (command == "new card")
+        h->item("mnuCARD(0)")->trigger();
+    else
+        QVERIFY(!h->close());
+    QCOMPARE(prompter.saveQuestions.size(), 1);
+    QCOMPARE(cardValue(1, 2, column), expected);
+    QCOMPARE(m_shutdowns, command == "close box" ? 1 : 0);
+}
+
+void TestCardScreen::changedAtAnotherStation_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("bridge"); // stored afterwards
+    QTest::addColumn<QString>("span");
+    QTest::addColumn<QString>("shownBridge");
+    QTest::addColumn<bool>("changed");
+    QTest::newRow("overwrite theirs") << "SAVE"
+                                      << ""
+                                      << "5"
+                                      << "" << false;
+    QTest::newRow("load theirs") << "SAVENEW"
+                                 << "5/8"
+                                 << ""
+                                 << "5/8" << false;
+    QTest::newRow("cancel") << "CANCEL"
+                            << "5/8"
+                            << ""
+                            << "" << true;
+}
+
+void TestCardScreen::changedAtAnotherStation() {
+    QFETCH(QString, answer);
+    QFETCH(QString, bridge);
+    QFETCH(QString, span);
+    QFETCH(QString, shownBridge);
+    QFETCH(bool, changed);
+    ScriptedPrompter prompter;
+    QVERIFY(ShopFolder::addCard(1, 1));
+    QVERIFY(setCard(1, 1, "BP_HBRIDGE", ""));
+    QVERIFY(setCard(1, 1, "BP_HSPANL", ""));
+    frmHAND* h = open(1);
+    {
+        OtherProgram other;
+        QVERIFY(other.exec("UPDATE BPHAND SET BP_HBRIDGE = '5/8' WHERE BP_HIDNUM = 1"));
+    }
+    typeInto(h, "txtBP_HSPANL", "5");
+    prompter.saveChoices.enqueue(answer);
+    key(Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(prompter.saveQuestions.size(), 1);
+    const SaveQuestion q = prompter.saveQuestions.first();
+    QCOMPARE(q.message,
+             QStringLiteral("This card was changed at another station after you opened it."));
+    QCOMPARE(q.saveCaption, QStringLiteral("&Overwrite"));
+    QCOMPARE(q.saveNewCaption, QStringLiteral("&Load Theirs"));
+    QCOMPARE(q.cancelCaption, QStringLiteral("&Cancel"));
+    QCOMPARE(prompter.texts().mid(1),
+             answer == "SAVE" ? QStringList{"Card #1 Saved!"} : QStringList{});
+    QCOMPARE(cardValue(1, 1, "BP_HBRIDGE"), bridge);
+    QCOMPARE(cardValue(1, 1, "BP_HSPANL"), span);
+    QCOMPARE(field(h, "txtBP_HBRIDGE")->text(), shownBridge);
+    QCOMPARE(h->entry->changed(), changed);
+    QCOMPARE(h->cardNumber(), 1);
+    QCOMPARE(ShopFolder::count("SELECT COUNT(*) FROM BPHAND"), 1);
+    if (answer == "CANCEL") {
+        // Leaving asks again, and the same answer keeps the screen.
+        prompter.saveChoices.enqueue("SAVE");
+        prompter.saveChoices.enqueue("CANCEL");
+        key(Qt::Key_Escape);
+        QVERIFY(h->isVisible());
+        return;
+    }
+    // What this screen wrote or loaded is what it compares with next time.
+    typeInto(h, "txtBP_HSPANR", "4");
+    key(Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(prompter.saveQuestions.size(), 1);
+    QCOMPARE(cardValue(1, 1, "BP_HSPANR"), QString("4"));
 }
 
 QTEST_MAIN(TestCardScreen)

@@ -480,6 +480,7 @@ void frmBALL::focusFirstField() {
 
 void frmBALL::ClearBall() {
     label(QStringLiteral("lblBP_BBALL"))->setText(kNew);
+    m_asLoaded = StoredRow();
     for (const FieldSpec& f : kFields) {
         if (f.kind == FieldKind::Text)
             text(f.name)->clear();
@@ -609,6 +610,7 @@ bool frmBALL::LoadBall(int32_t id, int number) {
     showHeader(bowler);
     ClearBall();
     showBall(ball);
+    m_asLoaded = ball.stored;
     showTitle(); // with the ball's own hand
     entry->setChanged(false);
     return true;
@@ -680,8 +682,18 @@ bool frmBALL::SaveBall(const QString& mode) {
     if (reportMisfits(ball))
         return false;
     QString error;
-    const int number =
-        WriteDrilledBall(ball, saveNew ? BallSaveMode::SaveNew : BallSaveMode::Save, &error);
+    const BallSaveMode saveMode = saveNew ? BallSaveMode::SaveNew : BallSaveMode::Save;
+    SaveGuard guard;
+    guard.asLoaded = m_asLoaded;
+    const int number = saveMindingOtherStations(
+        QStringLiteral("ball"), guard,
+        [&] { return WriteDrilledBall(ball, saveMode, &error, &guard); },
+        [&] {
+            m_theirsLoaded = LoadBall(ball.bowlerId, ball.number);
+            MarkCurrentBall();
+        });
+    if (guard.changedElsewhere)
+        return false;
     if (number == 0) {
         showMessage(QStringLiteral("The ball could not be saved.  ") + error,
                     QStringLiteral("Error"), PromptIcon::Critical);
@@ -691,11 +703,17 @@ bool frmBALL::SaveBall(const QString& mode) {
     if (saveNew)
         label(QStringLiteral("lblBP_BCARDNO"))->setText(ball.value(QStringLiteral("BP_BCARDNO")));
     label(QStringLiteral("lblBP_BBALL"))->setText(QString::number(number));
+    m_asLoaded = guard.written;
     entry->setChanged(false);
     return true;
 }
 
 QString frmBALL::CHECKSAVE() {
+    // An edit still in the field being typed in obeys its leave rule first;
+    // a value as loaded is left as it is.
+    if (auto* edit = qobject_cast<QLineEdit*>(focusWidget()); edit && edit->isModified())
+        leaveFocusedField();
+    m_theirsLoaded = false;
     if (!entry->changed())
         return QStringLiteral("NO");
     if (TrimmedLength(text(QStringLiteral("txtBP_BNAME"))->text()) == 0) {
@@ -717,8 +735,9 @@ QString frmBALL::CHECKSAVE() {
     if (answer != QLatin1String("SAVE") && answer != QLatin1String("SAVENEW"))
         return QStringLiteral("CANCEL");
     if (!SaveBall(answer)) {
-        // The edits stay on screen and still count as unsaved.
-        entry->setChanged(true);
+        // The edits stay on screen and still count as unsaved, unless the
+        // user chose to load what another station stored instead.
+        entry->setChanged(!m_theirsLoaded);
         return QStringLiteral("NOTSAVED");
     }
     // A new ball saved is a new row, as Save as New makes.

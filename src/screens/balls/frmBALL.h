@@ -117,4 +117,8 @@ private:
     QList<BallListEntry> m_balls;
     QString m_firstName;
     QString m_lastName;
+    // The ball's row as this screen read or wrote it last.
+    StoredRow m_asLoaded;
+    // A save stopped and the stored ball was loaded over the edits.
+    bool m_theirsLoaded = false;
 };

@@ -12,6 +12,7 @@
 #include "lookup/frmDIRECT.h"
 #include "lookup/frmSELECT.h"
 #include "records/BowlerOrder.h"
+#include "screens/ScreenParts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,8 +32,11 @@ const QString kDateMask = QStringLiteral("00/00/0000; ");
 const QString kZipMask = QStringLiteral("00000-0000; ");
 const QString kPhoneMask = QStringLiteral("(000) 000-0000; ");
 // Room for a stored value shown without its mask: a phone fills its column,
-// a free-text zip or date is cut to its column when saved (or reported).
+// a free-text date is cut to its column when saved (or reported).
 constexpr int kPhoneColumn = 14;
+// A free-text zip takes no more than its column keeps, so what is shown is
+// what is stored.
+constexpr int kZipColumn = 10;
 constexpr int kFreeText = 32767;
 
 const QString kEnterPurpose = QStringLiteral(" - Enter Bowler's Personal Information");
@@ -62,6 +66,7 @@ const FieldStyle kChoice{.face = "MS Sans Serif",
                          .background = entrycolour::navy,
                          .text = entrycolour::white};
 const FieldStyle kButton = fieldstyle::font(8.25, true);
+const QColor kDisabledText{128, 128, 128};
 
 constexpr EntryConventions::Roles kAll = EntryConventions::AllRoles;
 // The date of birth sets the changed flag itself, when left with another text.
@@ -390,6 +395,21 @@ void putStored(QLineEdit* edit, const QString& stored, int unmaskedLength) {
     edit->setText(stored);
 }
 
+// A pick list's text with its list position: Up and Down go on from the
+// value shown. A text that is no item leaves no item current.
+void showPickText(QComboBox* combo, const QString& text) {
+    combo->setCurrentIndex(combo->findText(text));
+    combo->setEditText(text);
+    combo->lineEdit()->setCursorPosition(0);
+}
+
+// The age shown for a date of birth; none for a date still to come.
+std::optional<QString> ageText(const QDate& dob) {
+    if (dob > Clock::current().today())
+        return std::nullopt;
+    return QString::number(AgeInYears(dob));
+}
+
 bool isMenuShortcut(const QKeyEvent* key) {
     const QKeyCombination k = key->keyCombination();
     for (const QKeyCombination s :
@@ -411,7 +431,9 @@ frmBOWLER::frmBOWLER() {
     canvas->setObjectName(QStringLiteral("frmBOWLERCanvas"));
     setCentralWidget(canvas);
 
-    entry = new EntryConventions(this, EntryConventions::recordScreen(false));
+    // Typing replaces what a field shows when the keyboard enters it, as on
+    // the card and ball screens (a default average of 0, a loaded value).
+    entry = new EntryConventions(this, EntryConventions::recordScreen(true));
     buildMenus();
     const FormFields f = buildFields(canvas, kFields, entry);
     lblBP_PIDNUM = f.get<QLabel>("lblBP_PIDNUM");
@@ -472,6 +494,10 @@ frmBOWLER::frmBOWLER() {
     connect(cmdNEW, &QPushButton::clicked, this, &frmBOWLER::newCommand);
     connect(cmdSELECT, &QPushButton::clicked, this, &frmBOWLER::selectCommand);
     connect(cmdDELETE, &QPushButton::clicked, this, &frmBOWLER::deleteCommand);
+    // The two hand buttons stand one above the other: Left, Right and Space
+    // switch between them (Up and Down move between fields).
+    optRight->installEventFilter(this);
+    optLeft->installEventFilter(this);
     // The menu keys win over a text field's own use of them (Ctrl+X, Ctrl+A).
     for (QLineEdit* edit : findChildren<QLineEdit*>())
         edit->installEventFilter(this);
@@ -483,6 +509,12 @@ frmBOWLER::frmBOWLER() {
     setAutoFillBackground(false);
     setColours(canvas, entrycolour::navy, entrycolour::white);
     setFixedSize(size());
+    for (QPushButton* b : {cmdNEXT, cmdPREVIOUS, cmdNEW, cmdSELECT, cmdDELETE}) {
+        // An unavailable command looks unavailable.
+        QPalette p = b->palette();
+        p.setColor(QPalette::Disabled, QPalette::ButtonText, kDisabledText);
+        b->setPalette(p);
+    }
 
     FillPickLists();
     clearFields();
@@ -591,7 +623,7 @@ void frmBOWLER::activateScreen() {
         ReadSetting(QString::fromLatin1(kSettingsFile), QString::fromLatin1(kConfigSection),
                     QStringLiteral("MULTIPLE_ZIPCODES"));
     if (m_zipSetting == QLatin1String("Y"))
-        resetMask(txtBP_PZCODE, QString(), kFreeText);
+        resetMask(txtBP_PZCODE, QString(), kZipColumn);
     m_viewEditMode = lblLASTFORM->text() == QLatin1String("H");
     if (m_viewEditMode) {
         FillPickLists();
@@ -610,10 +642,16 @@ void frmBOWLER::activateScreen() {
     } else {
         bool isNumber = false;
         const int32_t id = lblBP_PIDNUM->text().toInt(&isNumber);
-        if (!isNumber || LoadBowler(id) == BowlerLoad::Failed) {
-            showMessage(QStringLiteral("Problem with the filename!"), QString(),
-                        PromptIcon::Critical);
-            // Back to the screen that opened this one, as Exit does.
+        const BowlerLoad load = isNumber ? LoadBowler(id) : BowlerLoad::Failed;
+        if (load != BowlerLoad::Found) {
+            // Nothing of another bowler may pass for this one: back to the
+            // screen that opened this one, as Exit does.
+            if (load == BowlerLoad::NotFound)
+                showMessage(QStringLiteral("Bowler Not Found"), QStringLiteral("Msg"));
+            else
+                showMessage(QStringLiteral("Problem with the filename!"), QString(),
+                            PromptIcon::Critical);
+            entry->setChanged(false);
             Screens::leave(this, callerScreen());
             return;
         }
@@ -626,7 +664,7 @@ void frmBOWLER::FillPickLists() {
         auto* combo = findChild<QComboBox*>(QString::fromLatin1(p.name));
         combo->clear();
         combo->addItems(p.items);
-        combo->setEditText(QString::fromLatin1(p.defaultText));
+        showPickText(combo, QString::fromLatin1(p.defaultText));
     }
 }
 
@@ -635,7 +673,7 @@ void frmBOWLER::clearFields() {
                          txtBP_PSTATE, txtBP_PEMAILNO, txtBP_PNOTE, txtBP_PDATE})
         e->clear();
     resetMask(txtBP_PDOB, kDateMask, kFreeText);
-    resetMask(txtBP_PZCODE, m_zipSetting == QLatin1String("Y") ? QString() : kZipMask, kFreeText);
+    resetMask(txtBP_PZCODE, m_zipSetting == QLatin1String("Y") ? QString() : kZipMask, kZipColumn);
     resetMask(txtBP_PTNUM1, kPhoneMask, kPhoneColumn);
     resetMask(txtBP_PTNUM2, kPhoneMask, kPhoneColumn);
     chkBP_PMAILLIST->setChecked(false);
@@ -657,23 +695,27 @@ void frmBOWLER::showBowler(const Bowler& b) {
     txtBP_PADDR2->setText(b.address2);
     txtBP_PCITY->setText(b.city);
     txtBP_PSTATE->setText(b.state);
-    putStored(txtBP_PZCODE, b.zip, kFreeText);
+    putStored(txtBP_PZCODE, b.zip, kZipColumn);
     putStored(txtBP_PTNUM1, b.homePhone, kPhoneColumn);
     putStored(txtBP_PTNUM2, b.workPhone, kPhoneColumn);
     putStored(txtBP_PDOB, b.dateOfBirth, kFreeText);
     if (const std::optional<QDate> dob = ReadScreenDate(b.dateOfBirth))
-        lblBP_PAGE->setText(QString::number(AgeInYears(*dob)));
+        lblBP_PAGE->setText(ageText(*dob).value_or(QStringLiteral("0")));
     txtBP_PNOTE->setText(b.note);
     txtBP_PEMAILNO->setText(b.email);
     chkBP_PMAILLIST->setChecked(b.mailingList);
     txtBP_CAVERG->setText(b.average);
-    cboBP_CROLL->setEditText(b.roll);
-    cboBP_CSTYLE->setEditText(b.style);
-    cboBP_CSPEED->setEditText(b.speed);
-    cboBP_CGRIPTY->setEditText(b.gripType);
-    cboBP_CWEIGHT->setEditText(b.weight);
+    showPickText(cboBP_CROLL, b.roll);
+    showPickText(cboBP_CSTYLE, b.style);
+    showPickText(cboBP_CSPEED, b.speed);
+    showPickText(cboBP_CGRIPTY, b.gripType);
+    showPickText(cboBP_CWEIGHT, b.weight);
     (b.hand == QLatin1String("R") ? optRight : optLeft)->setChecked(true);
+    // Every field shows its text from the start, as a long name is read.
+    for (QLineEdit* e : findChildren<QLineEdit*>())
+        e->setCursorPosition(0);
     m_dobAtFocus = txtBP_PDOB->displayText();
+    m_asLoaded = b.stored;
     entry->setChanged(false);
 }
 
@@ -716,14 +758,20 @@ void frmBOWLER::normaliseField(QWidget* field) {
             edit->setText(upper);
     }
     if (edit == txtBP_PDOB) {
-        if (const std::optional<QDate> dob = ReadScreenDate(edit->displayText()))
-            lblBP_PAGE->setText(QString::number(AgeInYears(*dob)));
+        bool warn = false;
+        if (const std::optional<QDate> dob = ReadScreenDate(edit->displayText())) {
+            // A date still to come is no birthday: no age, and a beep.
+            const std::optional<QString> age = ageText(*dob);
+            lblBP_PAGE->setText(age.value_or(QStringLiteral("0")));
+            warn = !age;
+        }
         if (edit->displayText() != m_dobAtFocus) {
             m_dobAtFocus = edit->displayText();
-            if (beep)
-                beep();
+            warn = true;
             entry->markChanged();
         }
+        if (warn && beep)
+            beep();
     } else if (edit == txtBP_PDATE) {
         const std::optional<QDate> date = ReadScreenDate(edit->text());
         const QString shown =
@@ -756,12 +804,30 @@ QString frmBOWLER::SAVE_BOWLER() {
         if (!isNumber)
             return bowlersave::NoId;
     }
-    const BowlerSaveResult r = SaveBowler(b, isNew);
+    SaveGuard guard;
+    if (!isNew)
+        guard.asLoaded = m_asLoaded;
+    BowlerSaveResult r = SaveBowler(b, isNew, &guard);
+    if (r.code == bowlersave::ChangedElsewhere) {
+        switch (askAboutStoredChange(QStringLiteral("bowler"))) {
+        case StoredChangeAnswer::Overwrite:
+            guard.overwrite = true;
+            r = SaveBowler(b, isNew, &guard);
+            break;
+        case StoredChangeAnswer::LoadTheirs:
+            // Only on this choice are the edits on screen dropped.
+            LoadBowler(b.id);
+            return r.code;
+        case StoredChangeAnswer::Cancel:
+            return r.code;
+        }
+    }
     m_lastSaveError = r.error;
     if (r.code != bowlersave::Saved && r.code != bowlersave::Updated)
         return r.code;
     // Only a stored bowler shows its identifier.
     lblBP_PIDNUM->setText(QString::number(r.id));
+    m_asLoaded = guard.written;
     entry->setChanged(false);
     if (!r.notStored.isEmpty())
         showMessage(QStringLiteral("These fields were not stored, their values do not fit:\n\n") +
@@ -771,6 +837,12 @@ QString frmBOWLER::SAVE_BOWLER() {
 }
 
 bool frmBOWLER::CHECKSAVE() {
+    // An edit still in the field being typed in counts: its leave rule runs
+    // first (a date of birth marks the bowler changed only then). A value as
+    // loaded is left as it is.
+    if (auto* edit = qobject_cast<QLineEdit*>(entry->lastField());
+        edit && focusWidget() == edit && edit->isModified())
+        normaliseField(edit);
     if (!entry->changed())
         return false;
     if (isNewBowler())
@@ -903,6 +975,7 @@ void frmBOWLER::newCommand() {
     clearFields();
     FillPickLists();
     lblBP_PIDNUM->setText(QString::fromLatin1(kNewBowlerText));
+    m_asLoaded = StoredRow();
     txtBP_PDATE->setText(ShortDateText(Clock::current().today()));
     m_dobAtFocus = txtBP_PDOB->displayText();
     entry->setChanged(false);
@@ -953,6 +1026,17 @@ void frmBOWLER::directoryCommand() {
 }
 
 bool frmBOWLER::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && (watched == optRight || watched == optLeft)) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() == Qt::NoModifier &&
+            (key->key() == Qt::Key_Left || key->key() == Qt::Key_Right ||
+             key->key() == Qt::Key_Space)) {
+            QRadioButton* other = watched == optRight ? optLeft : optRight;
+            other->setChecked(true);
+            other->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
     // Declining the override lets the menu's shortcut take the key.
     if (event->type() == QEvent::ShortcutOverride && isMenuShortcut(static_cast<QKeyEvent*>(event)))
         return true;

@@ -121,5 +121,6 @@ private:
     QString m_zipSetting;
     QString m_dobAtFocus;
     QString m_lastSaveError;
+    StoredRow m_asLoaded; // the bowler's row as this screen read it
     std::function<void(int32_t id)> m_printPersonalInformation;
 };

@@ -17,6 +17,7 @@
 #include "print/PrintEngine.h"
 #include "records/CardDisplay.h"
 #include "records/CardRecord.h"
+#include "records/StoredRow.h"
 #include "screens/ScreenParts.h"
 #include "screens/cards/CardPicture.h"
 #include "screens/cards/frmCARDLIST.h"
@@ -658,6 +659,7 @@ void frmHAND::ClearCard() {
     label(QStringLiteral("lblBP_HHAND"))->setText(QStringLiteral("R"));
     label(QStringLiteral("lblBP_HGRIPTY"))->setText(QStringLiteral("Convent."));
     setCardNumber(kNew);
+    m_asLoaded = StoredRow();
     text(QStringLiteral("txtBP_HDATE"))->setText(CardDateText(Clock::current().today()));
 }
 
@@ -753,6 +755,7 @@ bool frmHAND::LoadCard(int32_t bowlerId, int cardNumber) {
     showHeader(bowler, false);
     ClearCard();
     showCard(card);
+    m_asLoaded = card.stored;
     mirrorByHand();
     RefreshCardDisplay();
     entry->setChanged(false);
@@ -835,9 +838,16 @@ bool frmHAND::SaveCard(const QString& mode) {
     if (reportMisfits(card))
         return false;
     QString error;
-    const int number = SaveDrillCard(
-        card, mode == QLatin1String("SAVENEW") ? CardSaveMode::SaveNew : CardSaveMode::Save,
-        &error);
+    const CardSaveMode saveMode =
+        mode == QLatin1String("SAVENEW") ? CardSaveMode::SaveNew : CardSaveMode::Save;
+    SaveGuard guard;
+    guard.asLoaded = m_asLoaded;
+    const int number = saveMindingOtherStations(
+        QStringLiteral("card"), guard,
+        [&] { return SaveDrillCard(card, saveMode, &error, &guard); },
+        [&] { m_theirsLoaded = LoadCard(card.bowlerId, card.number); });
+    if (guard.changedElsewhere)
+        return false;
     if (number == 0) {
         showMessage(QStringLiteral("The card could not be saved.  ") + error,
                     QStringLiteral("Error"), PromptIcon::Critical);
@@ -845,6 +855,7 @@ bool frmHAND::SaveCard(const QString& mode) {
     }
     // Shown only now that the row is stored.
     setCardNumber(QString::number(number));
+    m_asLoaded = guard.written;
     entry->setChanged(false);
     return true;
 }
@@ -890,6 +901,11 @@ void frmHAND::MarkCurrentCard() {
 }
 
 QString frmHAND::CHECKSAVE() {
+    // An edit still in the field being typed in obeys its leave rule first;
+    // a value as loaded is left as it is.
+    if (auto* edit = qobject_cast<QLineEdit*>(focusWidget()); edit && edit->isModified())
+        leaveFocusedField();
+    m_theirsLoaded = false;
     if (!entry->changed())
         return QStringLiteral("NO");
     const bool stored = !isNewCard();
@@ -908,8 +924,9 @@ QString frmHAND::CHECKSAVE() {
         saved = SaveCard(QStringLiteral("SAVE"));
     }
     if (!saved) {
-        // The edits stay on screen and still count as unsaved.
-        entry->setChanged(true);
+        // The edits stay on screen and still count as unsaved, unless the
+        // user chose to load what another station stored instead.
+        entry->setChanged(!m_theirsLoaded);
         return QStringLiteral("NOTSAVED");
     }
     entry->setChanged(false);

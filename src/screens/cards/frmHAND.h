@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/FormBuilder.h"
+#include "records/StoredRow.h"
 
 #include <QFont>
 #include <QHash>
@@ -127,4 +128,8 @@ private:
     // Set when the screen hands over to the bowler or ball screen: the next
     // showing reads the card again.
     bool m_handedOver = false;
+    // The card's row as this screen read or wrote it last.
+    StoredRow m_asLoaded;
+    // A save stopped and the stored card was loaded over the edits.
+    bool m_theirsLoaded = false;
 };
