@@ -698,7 +698,9 @@ void TestBackup::missingHelpFileIsReportedOncePerRun() {
     const QString notice = "The help file BPHELP.MDB could not be opened, so help is not "
                            "available.  The bowler data is not affected.";
     SetDataConnections("UNLOAD", QString());
+    // The shop's own help file comes first: a damaged one is the one read.
     QVERIFY(QFile::remove("BPHELP.MDB"));
+    QVERIFY(writeAllBytes("BPHELP.MDB", "not a help file"));
     ForgetHelpFileNotice();
     QVERIFY(SetDataConnections("LOAD", AppState.databasePath));
     QCOMPARE(m_prompter->texts(), QStringList{notice});
