@@ -115,6 +115,9 @@ Start timeStart(const QString& program, const QStringList& args, const QString& 
 bool prepareShop(const QString& program, const QString& folder) {
     QProcess p;
     p.setProgram(program);
+    // Named on the command line: a folder without a shop file would otherwise
+    // send the program to the user's default shop.
+    p.setArguments({QStringLiteral("--shop"), folder});
     p.setWorkingDirectory(folder);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -181,7 +184,7 @@ int main(int argc, char** argv) {
     std::vector<double> plain;
     Start last;
     for (int i = 0; i < kStarts; ++i) {
-        const Start a = timeStart(program, {}, shop.path());
+        const Start a = timeStart(program, {QStringLiteral("--shop"), shop.path()}, shop.path());
         const Start b = timeStart(self, {QStringLiteral("--plain")}, empty.path());
         if (a.ms < 0 || b.ms < 0) {
             std::fprintf(stderr, "a start did not paint:\n%s\n", a.trace.constData());
