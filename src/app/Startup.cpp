@@ -15,6 +15,7 @@
 #include "records/BowlerRecord.h"
 #include "reports/Reports.h"
 #include "reports/frmREPORT.h"
+#include "screens/RecordScreen.h"
 #include "screens/balls/frmBALL.h"
 #include "screens/bowlers/frmBOWLER.h"
 #include "screens/cards/frmHAND.h"
@@ -114,17 +115,21 @@ void RegisterUtilityScreens() {
     });
 }
 
+void AttachHelp(RecordScreen& screen) {
+    const QString key = screen.helpKey();
+    screen.setCommand(QStringLiteral("mnuHELP"), [key] { ShowHelp(QStringLiteral("S"), key); });
+    screen.setCommand(QStringLiteral("mnuHELPTOPIC"),
+                      [] { ShowHelp(QStringLiteral("M"), QString()); });
+}
+
 namespace {
 // About, Help and Help Topics of a record screen.
-template <class Screen> void attachCommonItems(Screen* screen, const QString& helpKey) {
+void attachCommonItems(RecordScreen* screen) {
+    AttachHelp(*screen);
     screen->setCommand(QStringLiteral("mnuABOUT"), [screen] {
         frmABOUT about(screen);
         about.exec();
     });
-    screen->setCommand(QStringLiteral("mnuHELP"),
-                       [helpKey] { ShowHelp(QStringLiteral("S"), helpKey); });
-    screen->setCommand(QStringLiteral("mnuHELPTOPIC"),
-                       [] { ShowHelp(QStringLiteral("M"), QString()); });
 }
 } // namespace
 
@@ -132,7 +137,7 @@ void RegisterRecordScreens() {
     Screens::registerScreen(QStringLiteral("frmBOWLER"),
                             [] {
                                 auto* bowler = new frmBOWLER();
-                                attachCommonItems(bowler, QStringLiteral("BPBOWLER"));
+                                attachCommonItems(bowler);
                                 bowler->setPrintCall(PrintPersonalInformation);
                                 return bowler;
                             },
@@ -140,12 +145,12 @@ void RegisterRecordScreens() {
     Screens::registerScreen(QStringLiteral("frmHAND"),
                             [] {
                                 auto* card = new frmHAND();
-                                attachCommonItems(card, QStringLiteral("BPHAND"));
+                                attachCommonItems(card);
                                 card->setCommand(QStringLiteral("mnuPRINT"), [card] {
-                                    card->printCardCommand(QStringLiteral("F"));
+                                    card->printCardCommand(CardUnits::Fractions);
                                 });
                                 card->setCommand(QStringLiteral("mnuPRINTT"), [card] {
-                                    card->printCardCommand(QStringLiteral("D"));
+                                    card->printCardCommand(CardUnits::Thousandths);
                                 });
                                 return card;
                             },
@@ -153,10 +158,7 @@ void RegisterRecordScreens() {
     Screens::registerScreen(QStringLiteral("frmBALL"),
                             [] {
                                 auto* ball = new frmBALL();
-                                ball->setCommand(QStringLiteral("mnuABOUT"), [ball] {
-                                    frmABOUT about(ball);
-                                    about.exec();
-                                });
+                                attachCommonItems(ball);
                                 return ball;
                             },
                             {.hidesHub = true});

@@ -3,6 +3,7 @@
 #include "app/frmABOUT.h"
 #include "core/AppState.h"
 #include "core/FormBuilder.h"
+#include "core/MenuTable.h"
 #include "core/Prompter.h"
 #include "core/Screens.h"
 #include "core/Shutdown.h"
@@ -23,10 +24,51 @@ namespace {
 const QColor kBlue(0, 0, 192);
 const QString kIdle = QStringLiteral("Use ALT key to access menu bar");
 
-// Items that MenusEnabled switches; Quit, About and Setup are never disabled.
-const QStringList kSwitched = {"mnuMCOMPANY",  "mnuMBOWLER", "mnuMREPORTS", "mnuDIRECTORY",
-                               "mnuDELETE",    "mnuRESTORE", "mnuBACKUP",   "mnuHELP",
-                               "mnuHELPTOPIC", "mnuPROSHOP"};
+// MenusEnabled switches the menus and items of rule Screen; Quit, About and
+// Setup are never disabled.
+constexpr MenuRule kSwitched = MenuRule::Screen;
+
+// The menu's keys work while the main window is the active one, as its menu
+// does; other windows keep their own keys. The company items follow the table.
+const MenuSpec kMenus[] = {
+    menuRow("mnuMCOMPANY", "&Company       ", "", kSwitched),
+
+    menuRow("mnuMBOWLER", "&Bowler         ", "", kSwitched),
+    itemRow("mnuMBOWLER", "mnuENTERBOWLER", "Enter &Bowler", QKeySequence(Qt::CTRL | Qt::Key_E)),
+    itemRow("mnuMBOWLER", "mnuSELECTBOWLER", "Select &Bowler", QKeySequence(Qt::CTRL | Qt::Key_B)),
+
+    menuRow("mnuMREPORTS", "&Reports         ", "", kSwitched),
+    itemRow("mnuMREPORTS", "mnuREPORTS", "&Reports/Labels", QKeySequence(Qt::CTRL | Qt::Key_R)),
+    menuRow("mnuPRINTBLANK", "&Print Blank Forms", "mnuMREPORTS"),
+    itemRow("mnuPRINTBLANK", "mnuBLANKHAND", "&Card Information"),
+    itemRow("mnuPRINTBLANK", "mnuBLANKBALL", "&Ball Information"),
+    itemRow("mnuPRINTBLANK", "mnuBLANKBOWLER", "Bowler &Information"),
+    itemRow("mnuPRINTBLANK", "mnuBLANKALL", "&All Information"),
+
+    menuRow("mnuMUTILITIES", "&Utilities         "),
+    itemRow("mnuMUTILITIES", "mnuDIRECTORY", "Di&rectory", QKeySequence(Qt::Key_F2), kSwitched),
+    itemRow("mnuMUTILITIES", "mnuDELETE", "&Delete Bowler", QKeySequence(Qt::CTRL | Qt::Key_D),
+            kSwitched),
+    itemRow("mnuMUTILITIES", "mnuBACKUP", "Back&up Database", QKeySequence(Qt::CTRL | Qt::Key_U),
+            kSwitched),
+    itemRow("mnuMUTILITIES", "mnuRESTORE", "Restore Database", QKeySequence(Qt::CTRL | Qt::Key_T),
+            kSwitched),
+    itemRow("mnuMUTILITIES", "mnuPROSHOP", "Pro Shop I&nformation",
+            QKeySequence(Qt::CTRL | Qt::Key_N), kSwitched),
+    {.name = "mnuBAR", .kind = MenuKind::Separator, .parent = "mnuMUTILITIES"},
+    {.name = "mnuIMPORT",
+     .parent = "mnuMUTILITIES",
+     .caption = "Setup System Parameters",
+     .visible = false},
+
+    menuRow("mnuMQUIT", "&Quit         "),
+    itemRow("mnuMQUIT", "mnuQUIT", "&Quit ORB Pro Shop", QKeySequence(Qt::CTRL | Qt::Key_Q)),
+
+    menuRow("mnuMHELP", "&Help         "),
+    itemRow("mnuMHELP", "mnuHELP", "&Help", QKeySequence(Qt::Key_F1), kSwitched),
+    itemRow("mnuMHELP", "mnuHELPTOPIC", "Help &Topics", {}, kSwitched),
+    itemRow("mnuMHELP", "mnuABOUT", "&About ORB Pro Shop", QKeySequence(Qt::CTRL | Qt::Key_A)),
+};
 } // namespace
 
 frmMAIN& mainWindow() {
@@ -58,71 +100,17 @@ frmMAIN::frmMAIN() {
     Screens::setHub(this);
 }
 
-QAction* frmMAIN::addItem(QMenu* menu, const QString& name, const QString& caption,
-                          const QKeySequence& shortcut) {
-    auto* a = menu->addAction(caption);
-    a->setObjectName(name);
-    // The menu's keys work while the main window is the active one, as its
-    // menu does; other windows keep their own keys.
-    if (!shortcut.isEmpty())
-        a->setShortcut(shortcut);
-    m_items.insert(name, a);
-    connect(a, &QAction::triggered, this, [this, name] { runCommand(name); });
-    return a;
-}
-
 void frmMAIN::buildMenus() {
-    auto top = [this](const QString& name, const QString& caption) {
-        QMenu* m = menuBar()->addMenu(caption);
-        m->setObjectName(name);
-        m->menuAction()->setObjectName(name);
-        m_items.insert(name, m->menuAction());
-        m_topMenus << m;
-        return m;
-    };
-    mnuMCOMPANY = top("mnuMCOMPANY", "&Company       ");
-    for (int i = 0; i <= 20; ++i) {
-        QAction* a = addItem(mnuMCOMPANY, QStringLiteral("mnuCOMP(%1)").arg(i),
-                             i == 0 ? QStringLiteral("Dummy Company") : QString());
-        a->setCheckable(true);
-        a->setVisible(i == 0);
-        mnuCOMP << a;
-    }
-
-    QMenu* bowler = top("mnuMBOWLER", "&Bowler         ");
-    addItem(bowler, "mnuENTERBOWLER", "Enter &Bowler", QKeySequence(Qt::CTRL | Qt::Key_E));
-    addItem(bowler, "mnuSELECTBOWLER", "Select &Bowler", QKeySequence(Qt::CTRL | Qt::Key_B));
-
-    QMenu* reports = top("mnuMREPORTS", "&Reports         ");
-    addItem(reports, "mnuREPORTS", "&Reports/Labels", QKeySequence(Qt::CTRL | Qt::Key_R));
-    QMenu* blank = reports->addMenu("&Print Blank Forms");
-    blank->setObjectName("mnuPRINTBLANK");
-    blank->menuAction()->setObjectName("mnuPRINTBLANK");
-    m_items.insert("mnuPRINTBLANK", blank->menuAction());
-    addItem(blank, "mnuBLANKHAND", "&Card Information");
-    addItem(blank, "mnuBLANKBALL", "&Ball Information");
-    addItem(blank, "mnuBLANKBOWLER", "Bowler &Information");
-    addItem(blank, "mnuBLANKALL", "&All Information");
-
-    QMenu* util = top("mnuMUTILITIES", "&Utilities         ");
-    addItem(util, "mnuDIRECTORY", "Di&rectory", QKeySequence(Qt::Key_F2));
-    addItem(util, "mnuDELETE", "&Delete Bowler", QKeySequence(Qt::CTRL | Qt::Key_D));
-    addItem(util, "mnuBACKUP", "Back&up Database", QKeySequence(Qt::CTRL | Qt::Key_U));
-    addItem(util, "mnuRESTORE", "Restore Database", QKeySequence(Qt::CTRL | Qt::Key_T));
-    addItem(util, "mnuPROSHOP", "Pro Shop I&nformation", QKeySequence(Qt::CTRL | Qt::Key_N));
-    mnuBAR = util->addSeparator();
-    mnuBAR->setObjectName("mnuBAR");
-    m_items.insert("mnuBAR", mnuBAR);
-    addItem(util, "mnuIMPORT", "Setup System Parameters")->setVisible(false);
-
-    QMenu* quit = top("mnuMQUIT", "&Quit         ");
-    addItem(quit, "mnuQUIT", "&Quit ORB Pro Shop", QKeySequence(Qt::CTRL | Qt::Key_Q));
+    buildMenuBar(menuBar(), kMenus, m_menu, [this](const QString& name) { runCommand(name); });
+    mnuMCOMPANY = m_menu.menu(QStringLiteral("mnuMCOMPANY"));
+    for (int i = 0; i <= 20; ++i)
+        mnuCOMP << m_menu.add(mnuMCOMPANY,
+                              {.name = QStringLiteral("mnuCOMP(%1)").arg(i),
+                               .caption = i == 0 ? QStringLiteral("Dummy Company") : QString(),
+                               .checkable = true,
+                               .visible = i == 0});
+    mnuBAR = m_menu.item(QStringLiteral("mnuBAR"));
     setCommand("mnuQUIT", [] { RequestShutdown(); });
-
-    QMenu* help = top("mnuMHELP", "&Help         ");
-    addItem(help, "mnuHELP", "&Help", QKeySequence(Qt::Key_F1));
-    addItem(help, "mnuHELPTOPIC", "Help &Topics");
-    addItem(help, "mnuABOUT", "&About ORB Pro Shop", QKeySequence(Qt::CTRL | Qt::Key_A));
     setCommand("mnuABOUT", [this] {
         frmABOUT about(this);
         about.exec();
@@ -195,12 +183,12 @@ void frmMAIN::buildLook() {
 }
 
 void frmMAIN::setCommand(const QString& itemName, std::function<void()> command) {
-    m_commands.insert(itemName, std::move(command));
+    m_menu.attach(itemName, std::move(command));
     refreshEnabled();
 }
 
 bool frmMAIN::hasCommand(const QString& itemName) const {
-    return m_commands.contains(itemName);
+    return m_menu.attached(itemName);
 }
 
 void frmMAIN::runCommand(const QString& itemName) {
@@ -210,27 +198,18 @@ void frmMAIN::runCommand(const QString& itemName) {
         return;
     if (beforeCommand)
         beforeCommand();
-    const auto it = m_commands.constFind(itemName);
-    if (it != m_commands.constEnd() && *it)
-        (*it)();
+    m_menu.run(itemName);
 }
 
 QAction* frmMAIN::item(const QString& itemName) const {
-    return m_items.value(itemName);
+    return m_menu.item(itemName);
 }
 
 void frmMAIN::refreshEnabled() {
-    for (auto it = m_items.constBegin(); it != m_items.constEnd(); ++it) {
-        const QString& name = it.key();
-        QAction* a = it.value();
-        const bool isMenu = a->menu() != nullptr;
-        if (name == QLatin1String("mnuBAR"))
-            continue;
-        bool on = isMenu || m_commands.contains(name);
-        if (kSwitched.contains(name))
-            on = on && m_menusEnabled;
-        a->setEnabled(on);
-    }
+    // The switched ones as the others, while the menus are enabled.
+    m_menu.refresh([this](const QString& name) {
+        return m_menusEnabled && (m_menu.menu(name) || m_menu.attached(name));
+    });
 }
 
 void frmMAIN::MenusEnabled(bool flag) {

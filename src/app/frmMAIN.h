@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/MenuTable.h"
 #include "core/StatusLine.h"
 
 #include <QHash>
@@ -60,14 +61,10 @@ protected:
 private:
     void buildMenus();
     void buildLook();
-    QAction* addItem(QMenu* menu, const QString& name, const QString& caption,
-                     const QKeySequence& shortcut = {});
     void refreshEnabled();
 
     QWidget* m_canvas = nullptr;
-    QHash<QString, QAction*> m_items;
-    QHash<QString, std::function<void()>> m_commands;
-    QList<QMenu*> m_topMenus;
+    MenuItems m_menu;
     bool m_menusEnabled = true;
     bool m_activating = false;
     bool m_lastActivationFailed = false;

@@ -2,24 +2,18 @@
 #include "core/AppState.h"
 #include "core/FormBuilder.h"
 #include "core/Screens.h"
-#include "support/TestSupport.h"
+#include "support/RecordScreenTest.h"
 
 #include <QLabel>
 #include <QtTest>
 
 namespace {
-// Stand-ins for record screens: hidden labels and nothing else.
-class StandIn : public QWidget {
+// Stand-ins for record screens that count how many were made.
+class CountedStandIn : public StandIn {
 public:
-    StandIn(const QString& name, const QStringList& labels) {
-        QList<FieldSpec> fields;
-        for (const QString& l : labels)
-            fields.append({.name = l, .kind = FieldKind::Hidden});
-        setObjectName(name);
-        buildFields(this, fields);
+    CountedStandIn(const QString& name, const QStringList& labels) : StandIn(name, labels) {
         ++made;
     }
-    QString label(const QString& name) const { return findChild<QLabel*>(name)->text(); }
     static inline int made = 0;
 };
 } // namespace
@@ -35,14 +29,16 @@ private slots:
 
 void TestScreens::init() {
     resetAppState();
-    StandIn::made = 0;
-    Screens::registerScreen("frmBOWLER", [] { return new StandIn("frmBOWLER", {"lblLASTFORM"}); },
+    CountedStandIn::made = 0;
+    Screens::registerScreen("frmBOWLER",
+                            [] { return new CountedStandIn("frmBOWLER", {"lblLASTFORM"}); },
                             {.hidesHub = true});
-    Screens::registerScreen("frmHAND",
-                            [] {
-                                return new StandIn("frmHAND", {"lblCONTROL", "lblBP_HIDNUM"});
-                            },
-                            {.hidesHub = true});
+    Screens::registerScreen(
+        "frmHAND",
+        [] {
+            return new CountedStandIn("frmHAND", {"lblCONTROL", "lblBP_HIDNUM"});
+        },
+        {.hidesHub = true});
 }
 
 void TestScreens::cleanup() {
@@ -75,7 +71,7 @@ void TestScreens::handOverThroughTheRegistry() {
     QVERIFY(bowler->isVisible() && !card->isVisible());
     Screens::leave(bowler, "frmHAND");
     QVERIFY(card->isVisible());
-    QCOMPARE(StandIn::made, 2);
+    QCOMPARE(CountedStandIn::made, 2);
 
     // Exit goes back to the main window.
     Screens::leave(card, QString());

@@ -1,3 +1,4 @@
+#include "app/Startup.h"
 #include "app/frmMAIN.h"
 #include "core/AppState.h"
 #include "core/EntryConventions.h"
@@ -9,7 +10,7 @@
 #include "screens/balls/frmBALL.h"
 #include "screens/balls/frmBALLLIST.h"
 #include "screens/cards/frmHAND.h"
-#include "support/TestSupport.h"
+#include "support/RecordScreenTest.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,27 +34,8 @@ const QDate kToday(2024, 6, 1);
 const QString kTodayText = QStringLiteral("6/1/2024");
 const QString kTitle = QStringLiteral("ORB Pro Shop for Windows");
 
-// The card screen, reduced to the hidden labels the ball screen goes back to.
-class CardStandIn : public QWidget {
-public:
-    CardStandIn() {
-        setObjectName("frmHAND");
-        const QList<FieldSpec> fields = {{.name = "lblBP_HIDNUM", .kind = FieldKind::Hidden}};
-        buildFields(this, fields);
-    }
-};
-
 QString ballValue(int bowler, int ball, const QString& column) {
-    QSqlQuery q(frmDAT::instance().Data3.database());
-    q.prepare(
-        QStringLiteral("SELECT %1 FROM BPBALL WHERE BP_BIDNUM = ? AND BP_BBALL = ?").arg(column));
-    q.addBindValue(bowler);
-    q.addBindValue(ball);
-    if (!q.exec() || !q.next())
-        return QStringLiteral("<none>");
-    const QString v = q.value(0).isNull() ? QStringLiteral("<null>") : q.value(0).toString();
-    q.finish();
-    return v;
+    return storedValue("BPBALL", {{"BP_BIDNUM", bowler}, {"BP_BBALL", ball}}, column);
 }
 
 bool setBall(int bowler, int ball, const QString& column, const QString& value) {
@@ -81,7 +63,7 @@ QString focused() {
 }
 } // namespace
 
-class TestBallScreen : public QObject {
+class TestBallScreen : public QObject, public RecordScreenTest {
     Q_OBJECT
 private slots:
     void init();
@@ -133,47 +115,28 @@ private:
     static QRadioButton* pin(frmBALL* b, int i) {
         return b->findChild<QRadioButton*>(QString("optBP_BPINLOC(%1)").arg(i));
     }
-    // Types into a field as the user does: focus, the text, then Tab on.
-    static void typeInto(frmBALL* b, const QString& name, const QString& text, bool leave = true);
     static void click(QAbstractButton* button);
-    static void activate(QWidget* w);
     static QStringList ballItems(frmBALL* b);
-
-    std::unique_ptr<FixedClock> m_clock;
-    std::unique_ptr<ShopFolder> m_shop;
-    std::unique_ptr<MainWindowFixture> m_main;
-    int m_shutdowns = 0;
 };
 
 void TestBallScreen::init() {
-    resetAppState();
-    AppState.appTitle = kTitle;
-    m_shutdowns = 0;
-    setShutdownHandler([this] { ++m_shutdowns; });
-    m_clock = std::make_unique<FixedClock>(QDateTime(kToday, QTime(10, 0)));
-    m_shop = std::make_unique<ShopFolder>();
-    QVERIFY(m_shop->ready());
+    initScreenTest(QDateTime(kToday, QTime(10, 0)));
     QVERIFY(ShopFolder::addBowler(1, "SMITH", "JOHN"));
     QVERIFY(ShopFolder::addCard(1, 1));
-    m_main = std::make_unique<MainWindowFixture>();
-    Screens::registerScreen("frmBALL", [] { return new frmBALL(); }, {.hidesHub = true});
-    Screens::registerScreen("frmHAND", [] { return new CardStandIn(); }, {.hidesHub = true});
+    // The program attaches Help to the screen; the about box is tried alone.
+    Screens::registerScreen("frmBALL",
+                            [] {
+                                auto* ball = new frmBALL();
+                                AttachHelp(*ball);
+                                return ball;
+                            },
+                            {.hidesHub = true});
+    Screens::registerScreen("frmHAND", [] { return new StandIn("frmHAND", {"lblBP_HIDNUM"}); },
+                            {.hidesHub = true});
 }
 
 void TestBallScreen::cleanup() {
-    Screens::reset();
-    m_main.reset();
-    m_shop.reset();
-    m_clock.reset();
-    setShutdownHandler(nullptr);
-    QLocale::setDefault(QLocale::c());
-}
-
-void TestBallScreen::activate(QWidget* w) {
-    // Offscreen, nothing activates a window again after a modal closes.
-    w->activateWindow();
-    QApplication::setActiveWindow(w);
-    QVERIFY(QTest::qWaitForWindowActive(w));
+    cleanupScreenTest();
 }
 
 frmBALL* TestBallScreen::open(int bowler, int card, const QString& hand) {
@@ -184,16 +147,6 @@ frmBALL* TestBallScreen::open(int bowler, int card, const QString& hand) {
     auto* b = static_cast<frmBALL*>(Screens::existing("frmBALL"));
     activate(b);
     return b;
-}
-
-void TestBallScreen::typeInto(frmBALL* b, const QString& name, const QString& text, bool leave) {
-    QLineEdit* e = field(b, name);
-    e->setFocus(Qt::TabFocusReason);
-    QCOMPARE(QApplication::focusWidget(), e);
-    e->selectAll(); // as tabbing into it does
-    QTest::keyClicks(e, text);
-    if (leave)
-        QTest::keyClick(e, Qt::Key_Tab);
 }
 
 void TestBallScreen::click(QAbstractButton* button) {
@@ -707,11 +660,11 @@ void TestBallScreen::cancelThenChooseLosesTheEdits() {
     // A new ball asks with Save and Cancel only; Save stores it.
     typeInto(b, "txtBP_BNAME", "four");
     prompter.saveChoices.enqueue("SAVE");
-    QCOMPARE(b->CHECKSAVE(), QString("SAVENEW"));
+    QCOMPARE(b->CHECKSAVE(), SaveAnswer::SaveNew);
     QCOMPARE(prompter.saveQuestions.last().message, QString("Save this new ball information?"));
     QCOMPARE(prompter.saveQuestions.last().mode, QString("N"));
     QCOMPARE(ballValue(1, 4, "BP_BNAME"), QString("FOUR"));
-    QCOMPARE(b->CHECKSAVE(), QString("NO"));
+    QCOMPARE(b->CHECKSAVE(), SaveAnswer::No);
 }
 
 void TestBallScreen::vanishedBallSavesAsANewNumber() {

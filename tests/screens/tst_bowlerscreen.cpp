@@ -9,7 +9,7 @@
 #include "lookup/frmDIRECT.h"
 #include "lookup/frmSELECT.h"
 #include "screens/bowlers/frmBOWLER.h"
-#include "support/TestSupport.h"
+#include "support/RecordScreenTest.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,61 +30,33 @@
 namespace {
 const QString kTitle = QStringLiteral("ORB Pro Shop for Windows");
 
-// The card screen as far as the bowler screen sees it: its entry labels.
-class CardStandIn : public QWidget {
-public:
-    CardStandIn() {
-        setObjectName(QStringLiteral("frmHAND"));
-        const FieldSpec fields[] = {
-            {.name = "lblCONTROL", .kind = FieldKind::Hidden},
-            {.name = "lblBP_HIDNUM", .kind = FieldKind::Hidden},
-        };
-        buildFields(this, fields);
-    }
-    QString label(const char* name) const {
-        return findChild<QLabel*>(QString::fromLatin1(name))->text();
-    }
-};
-
 // One column of one stored bowler, as text ("<null>" for a missing value).
 QString stored(int id, const char* column) {
-    QSqlQuery q(frmDAT::instance().Data3.database());
-    q.prepare(QStringLiteral("SELECT %1 FROM BPBOWLER WHERE BP_PIDNUM = ?")
-                  .arg(QString::fromLatin1(column)));
-    q.addBindValue(id);
-    if (!q.exec() || !q.next())
-        return QStringLiteral("<no row>");
-    const QVariant v = q.value(0);
-    q.finish();
-    return v.isNull() ? QStringLiteral("<null>") : v.toString();
+    return storedValue("BPBOWLER", {{"BP_PIDNUM", id}}, QString::fromLatin1(column));
+}
+
+// The screen's controls, by object name.
+QLineEdit* lineEdit(QWidget* w, const char* name) {
+    return w->findChild<QLineEdit*>(QString::fromLatin1(name));
+}
+QLabel* label(QWidget* w, const char* name) {
+    return w->findChild<QLabel*>(QString::fromLatin1(name));
+}
+QComboBox* combo(QWidget* w, const char* name) {
+    return w->findChild<QComboBox*>(QString::fromLatin1(name));
+}
+QPushButton* button(QWidget* w, const char* name) {
+    return w->findChild<QPushButton*>(QString::fromLatin1(name));
+}
+QRadioButton* radio(QWidget* w, const char* name) {
+    return w->findChild<QRadioButton*>(QString::fromLatin1(name));
+}
+QCheckBox* box(QWidget* w, const char* name) {
+    return w->findChild<QCheckBox*>(QString::fromLatin1(name));
 }
 
 int bowlerCount() {
     return ShopFolder::count(QStringLiteral("SELECT COUNT(*) FROM BPBOWLER"));
-}
-
-// Puts the focus in a field as the user does, types, and optionally moves on
-// with Tab (which runs the field's leave rules).
-void typeInto(QWidget* field, const QString& text, bool thenTab = true) {
-    field->setFocus(Qt::MouseFocusReason);
-    if (auto* edit = qobject_cast<QLineEdit*>(field)) {
-        if (edit->inputMask().isEmpty())
-            edit->selectAll();
-        else
-            edit->setCursorPosition(0);
-    } else if (auto* combo = qobject_cast<QComboBox*>(field)) {
-        combo->lineEdit()->selectAll();
-    }
-    for (const QChar ch : text) {
-        // keyClicks takes ASCII only; other letters go as key events with their text.
-        if (ch.unicode() < 0x80)
-            QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
-        else
-            QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(),
-                                Qt::Key(ch.toUpper().unicode()), QString(ch), Qt::NoModifier);
-    }
-    if (thenTab)
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
 }
 
 void key(QWidget* w, Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -92,7 +64,7 @@ void key(QWidget* w, Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier
 }
 } // namespace
 
-class TestBowlerScreen : public QObject {
+class TestBowlerScreen : public QObject, public RecordScreenTest {
     Q_OBJECT
 private slots:
     void init();
@@ -147,36 +119,22 @@ private:
     frmBOWLER* openScreen(const QString& lastForm = QStringLiteral("M"),
                           const QString& id = QStringLiteral("*New*"));
     void registerCardScreen();
-    std::unique_ptr<FixedClock> m_clock;
-    std::unique_ptr<ScriptedPrompter> m_prompter;
-    std::unique_ptr<ShopFolder> m_shop;
+    // Moves on with Tab (which runs the field's leave rules) unless told not to.
+    static void typeInto(QWidget* field, const QString& text, bool thenTab = true) {
+        typeIntoField(field, text, thenTab, Qt::MouseFocusReason);
+    }
     int m_beeps = 0;
 };
 
 void TestBowlerScreen::init() {
-    resetAppState();
-    AppState.appTitle = kTitle;
+    initScreenTest(QDateTime(QDate(2024, 6, 15), QTime(10, 0)), false);
     m_beeps = 0;
-    m_clock = std::make_unique<FixedClock>(QDateTime(QDate(2024, 6, 15), QTime(10, 0)));
-    m_prompter = std::make_unique<ScriptedPrompter>();
-    m_shop = std::make_unique<ShopFolder>();
-    QVERIFY(m_shop->ready());
     Screens::registerScreen(QStringLiteral("frmBOWLER"), [] { return new frmBOWLER(); },
                             {.hidesHub = true});
-    // Nothing may stay open if a step never ran.
-    QTimer::singleShot(20000, [] {
-        while (QWidget* w = QApplication::activeModalWidget())
-            w->close();
-    });
 }
 
 void TestBowlerScreen::cleanup() {
-    QVERIFY(!QApplication::activeModalWidget());
-    QLocale::setDefault(QLocale::c());
-    Screens::reset();
-    m_shop.reset();
-    m_prompter.reset();
-    m_clock.reset();
+    cleanupScreenTest();
 }
 
 frmBOWLER* TestBowlerScreen::openScreen(const QString& lastForm, const QString& id) {
@@ -192,7 +150,10 @@ frmBOWLER* TestBowlerScreen::openScreen(const QString& lastForm, const QString& 
 }
 
 void TestBowlerScreen::registerCardScreen() {
-    Screens::registerScreen(QStringLiteral("frmHAND"), [] { return new CardStandIn(); },
+    Screens::registerScreen(QStringLiteral("frmHAND"),
+                            [] {
+                                return new StandIn("frmHAND", {"lblCONTROL", "lblBP_HIDNUM"});
+                            },
                             {.hidesHub = true});
 }
 
@@ -272,15 +233,15 @@ void TestBowlerScreen::fieldsAndPrompts() {
             QCOMPARE(edit->maxLength(), maxLength);
     }
     field->setFocus(Qt::TabFocusReason);
-    QCOMPARE(w->lblSTATUS->text(), prompt);
+    QCOMPARE(label(w, "lblSTATUS")->text(), prompt);
 }
 
 void TestBowlerScreen::tabOrderAndEnter() {
     frmBOWLER* w = openScreen();
     QVERIFY(w);
     QCOMPARE(w->windowTitle(), kTitle + " - Enter Bowler's Personal Information");
-    QCOMPARE(QApplication::focusWidget(), w->txtBP_PLNAME);
-    QCOMPARE(w->lblSTATUS->text(), QStringLiteral("Enter Bowler's last name"));
+    QCOMPARE(QApplication::focusWidget(), lineEdit(w, "txtBP_PLNAME"));
+    QCOMPARE(label(w, "lblSTATUS")->text(), QStringLiteral("Enter Bowler's last name"));
     QStringList order{"txtBP_PLNAME"};
     for (int i = 0; i < 26; ++i) {
         key(QApplication::focusWidget(), Qt::Key_Tab);
@@ -296,16 +257,16 @@ void TestBowlerScreen::tabOrderAndEnter() {
         "txtBP_PDATE",    "txtBP_PLNAME"};
     QCOMPARE(order, expected);
     // Enter in the note moves on to the first pick list and presses nothing.
-    w->txtBP_PNOTE->setFocus(Qt::TabFocusReason);
-    key(w->txtBP_PNOTE, Qt::Key_Return);
+    lineEdit(w, "txtBP_PNOTE")->setFocus(Qt::TabFocusReason);
+    key(lineEdit(w, "txtBP_PNOTE"), Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("cboBP_CGRIPTY"));
-    QCOMPARE(w->lblSTATUS->text(), QStringLiteral("Select type of grip that bowler uses"));
+    QCOMPARE(label(w, "lblSTATUS")->text(), QStringLiteral("Select type of grip that bowler uses"));
     // Down in a pick list picks the next item; elsewhere it moves on.
     key(QApplication::focusWidget(), Qt::Key_Down);
-    QCOMPARE(w->cboBP_CGRIPTY->currentText(), QStringLiteral("Fing. Tip"));
-    w->txtBP_PLNAME->setFocus(Qt::TabFocusReason);
-    key(w->txtBP_PLNAME, Qt::Key_Down);
-    QCOMPARE(QApplication::focusWidget(), w->txtBP_PFNAME);
+    QCOMPARE(combo(w, "cboBP_CGRIPTY")->currentText(), QStringLiteral("Fing. Tip"));
+    lineEdit(w, "txtBP_PLNAME")->setFocus(Qt::TabFocusReason);
+    key(lineEdit(w, "txtBP_PLNAME"), Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), lineEdit(w, "txtBP_PFNAME"));
     QVERIFY(m_prompter->shown.isEmpty());
 }
 
@@ -318,23 +279,24 @@ void TestBowlerScreen::pickListsAndMenus() {
             out << c->itemText(i);
         return out + QStringList{"=" + c->currentText()};
     };
-    QCOMPARE(items(w->cboBP_CGRIPTY), (QStringList{"Convent.", "Fing. Tip", "Semi Tip", "Collier",
-                                                   "Modified", "=Convent."}));
-    QCOMPARE(items(w->cboBP_CSTYLE), (QStringList{"Straight", "Stroker", "Cranker", "Backup",
-                                                  "Down & In", "Tweener", "=Straight"}));
-    QCOMPARE(items(w->cboBP_CROLL),
+    QCOMPARE(items(combo(w, "cboBP_CGRIPTY")), (QStringList{"Convent.", "Fing. Tip", "Semi Tip",
+                                                            "Collier", "Modified", "=Convent."}));
+    QCOMPARE(items(combo(w, "cboBP_CSTYLE")),
+             (QStringList{"Straight", "Stroker", "Cranker", "Backup", "Down & In", "Tweener",
+                          "=Straight"}));
+    QCOMPARE(items(combo(w, "cboBP_CROLL")),
              (QStringList{"Spinner", "Low 3/4", "3/4 Roll", "High 3/4", "Full Rlr", "Inverted",
                           "Ovr. Thumb", "=Spinner"}));
-    QCOMPARE(items(w->cboBP_CSPEED),
+    QCOMPARE(items(combo(w, "cboBP_CSPEED")),
              (QStringList{"Slow", "Slow/Med", "Medium", "Med/Fast", "Fast", "=Slow"}));
-    QCOMPARE(items(w->cboBP_CWEIGHT),
+    QCOMPARE(items(combo(w, "cboBP_CWEIGHT")),
              (QStringList{"8", "9", "10", "11", "12", "13", "14", "15", "16", "=16"}));
-    QCOMPARE(w->lblBP_PIDNUM->text(), QStringLiteral("*New*"));
-    QCOMPARE(w->txtBP_PDATE->text(), QStringLiteral("6/15/2024"));
-    QCOMPARE(w->lblBP_PAGE->text(), QStringLiteral("0"));
-    QCOMPARE(w->txtBP_CAVERG->text(), QStringLiteral("0"));
-    QVERIFY(w->optRight->isChecked());
-    QVERIFY(!w->chkBP_PMAILLIST->isChecked());
+    QCOMPARE(label(w, "lblBP_PIDNUM")->text(), QStringLiteral("*New*"));
+    QCOMPARE(lineEdit(w, "txtBP_PDATE")->text(), QStringLiteral("6/15/2024"));
+    QCOMPARE(label(w, "lblBP_PAGE")->text(), QStringLiteral("0"));
+    QCOMPARE(lineEdit(w, "txtBP_CAVERG")->text(), QStringLiteral("0"));
+    QVERIFY(radio(w, "optBP_CHAND(0)")->isChecked());
+    QVERIFY(!box(w, "chkBP_PMAILLIST")->isChecked());
 
     QStringList captions;
     for (const QLabel* l : w->findChildren<QLabel*>())
@@ -402,7 +364,7 @@ void TestBowlerScreen::pickListsAndMenus() {
     QVERIFY(w->item("mnuDIRECTORY")->isEnabled());
     int abouts = 0;
     w->setCommand("mnuABOUT", [&] { ++abouts; });
-    key(w->txtBP_PLNAME, Qt::Key_A, Qt::ControlModifier); // the menu's, not select-all
+    key(lineEdit(w, "txtBP_PLNAME"), Qt::Key_A, Qt::ControlModifier); // the menu's, not select-all
     QCOMPARE(abouts, 1);
 }
 
@@ -423,13 +385,14 @@ void TestBowlerScreen::saveNewBowler() {
         m_prompter->answers.enqueue(static_cast<PromptAnswer>(answer));
     frmBOWLER* w = openScreen();
     QVERIFY(w);
-    typeInto(w->txtBP_PLNAME, "smith");
-    typeInto(w->txtBP_PFNAME, "john", false);
+    typeInto(lineEdit(w, "txtBP_PLNAME"), "smith");
+    typeInto(lineEdit(w, "txtBP_PFNAME"), "john", false);
     QVERIFY(w->entry->changed());
-    key(w->txtBP_PFNAME, Qt::Key_S, Qt::ControlModifier);
+    key(lineEdit(w, "txtBP_PFNAME"), Qt::Key_S, Qt::ControlModifier);
 
-    QCOMPARE(w->lblBP_PIDNUM->text(), QStringLiteral("1"));
-    QCOMPARE(w->txtBP_PFNAME->text(), QStringLiteral("JOHN")); // the field still in focus
+    QCOMPARE(label(w, "lblBP_PIDNUM")->text(), QStringLiteral("1"));
+    QCOMPARE(lineEdit(w, "txtBP_PFNAME")->text(),
+             QStringLiteral("JOHN")); // the field still in focus
     QVERIFY(!w->entry->changed());
     QCOMPARE(AppState.currentBowlerName, QStringLiteral("SMITH, JOHN"));
     QCOMPARE(stored(1, "BP_PLNAME"), QStringLiteral("SMITH"));
@@ -452,7 +415,7 @@ void TestBowlerScreen::saveNewBowler() {
     QCOMPARE(m_prompter->texts(), QStringList{"New Bowler Saved!  Would you like to enter the \r"
                                               "bowler's card information at this time?"});
     QCOMPARE(m_prompter->titles(), QStringList{"Bowler #1"});
-    auto* card = static_cast<CardStandIn*>(Screens::existing("frmHAND"));
+    auto* card = static_cast<StandIn*>(Screens::existing("frmHAND"));
     if (answer == int(PromptAnswer::No)) {
         QVERIFY(w->isVisible());
         QVERIFY(!card || !card->isVisible());
@@ -496,14 +459,14 @@ void TestBowlerScreen::saveRefused() {
     QVERIFY(ShopFolder::addBowler(1, "SMITH", "JOHN"));
     frmBOWLER* w = openScreen();
     QVERIFY(w);
-    typeInto(w->txtBP_PLNAME, last);
-    typeInto(w->txtBP_PFNAME, first);
-    typeInto(w->txtBP_PDATE, QString(), false); // focus away from both names
+    typeInto(lineEdit(w, "txtBP_PLNAME"), last);
+    typeInto(lineEdit(w, "txtBP_PFNAME"), first);
+    typeInto(lineEdit(w, "txtBP_PDATE"), QString(), false); // focus away from both names
     key(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(m_prompter->texts(), QStringList{message});
     QCOMPARE(m_prompter->titles(), QStringList{"Msg"});
     QCOMPARE(QApplication::focusWidget()->objectName(), focus);
-    QCOMPARE(w->lblBP_PIDNUM->text(), QStringLiteral("*New*"));
+    QCOMPARE(label(w, "lblBP_PIDNUM")->text(), QStringLiteral("*New*"));
     QVERIFY(w->entry->changed());
     QCOMPARE(bowlerCount(), 1);
 }
@@ -514,9 +477,9 @@ void TestBowlerScreen::storedBowlerMayTakeAnotherName() {
     QVERIFY(ShopFolder::addBowler(2, "DOE", "JANE"));
     frmBOWLER* w = openScreen("H", "2");
     QVERIFY(w);
-    QCOMPARE(w->txtBP_PLNAME->text(), QStringLiteral("DOE"));
-    typeInto(w->txtBP_PLNAME, "smith");
-    typeInto(w->txtBP_PFNAME, "john");
+    QCOMPARE(lineEdit(w, "txtBP_PLNAME")->text(), QStringLiteral("DOE"));
+    typeInto(lineEdit(w, "txtBP_PLNAME"), "smith");
+    typeInto(lineEdit(w, "txtBP_PFNAME"), "john");
     key(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(m_prompter->texts(), QStringList{"Bowler Successfully Updated!"});
     QCOMPARE(m_prompter->titles(), QStringList{"Bowler #2"});
@@ -547,10 +510,10 @@ void TestBowlerScreen::zipAsStored() {
                           "[CONFIG]\r\nMULTIPLE_ZIPCODES=" + setting.toLatin1() + "\r\n"));
     frmBOWLER* w = openScreen();
     QVERIFY(w);
-    QCOMPARE(w->txtBP_PZCODE->inputMask().isEmpty(), setting == "Y");
-    typeInto(w->txtBP_PLNAME, "DOE");
-    typeInto(w->txtBP_PFNAME, "JANE");
-    typeInto(w->txtBP_PZCODE, typed);
+    QCOMPARE(lineEdit(w, "txtBP_PZCODE")->inputMask().isEmpty(), setting == "Y");
+    typeInto(lineEdit(w, "txtBP_PLNAME"), "DOE");
+    typeInto(lineEdit(w, "txtBP_PFNAME"), "JANE");
+    typeInto(lineEdit(w, "txtBP_PZCODE"), typed);
     key(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(stored(1, "BP_PZCODE"), zip);
     QCOMPARE(m_prompter->shown.size(), 0);
@@ -559,29 +522,29 @@ void TestBowlerScreen::zipAsStored() {
 void TestBowlerScreen::dateOfBirthAndAge() {
     frmBOWLER* w = openScreen();
     QVERIFY(w);
-    typeInto(w->txtBP_PLNAME, "DOE");
-    typeInto(w->txtBP_PFNAME, "JANE");
+    typeInto(lineEdit(w, "txtBP_PLNAME"), "DOE");
+    typeInto(lineEdit(w, "txtBP_PFNAME"), "JANE");
     w->entry->setChanged(false);
     // Its change events set nothing; leaving it with another text beeps once.
-    typeInto(w->txtBP_PDOB, "06161990", false);
+    typeInto(lineEdit(w, "txtBP_PDOB"), "06161990", false);
     QVERIFY(!w->entry->changed());
-    key(w->txtBP_PDOB, Qt::Key_Tab);
+    key(lineEdit(w, "txtBP_PDOB"), Qt::Key_Tab);
     QCOMPARE(m_beeps, 1);
     QVERIFY(w->entry->changed());
-    QCOMPARE(w->lblBP_PAGE->text(), QStringLiteral("33")); // a day before the birthday
+    QCOMPARE(label(w, "lblBP_PAGE")->text(), QStringLiteral("33")); // a day before the birthday
     // Passing through without a change: no beep.
-    w->txtBP_PDOB->setFocus(Qt::TabFocusReason);
-    key(w->txtBP_PDOB, Qt::Key_Tab);
+    lineEdit(w, "txtBP_PDOB")->setFocus(Qt::TabFocusReason);
+    key(lineEdit(w, "txtBP_PDOB"), Qt::Key_Tab);
     QCOMPARE(m_beeps, 1);
     key(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(stored(1, "BP_PDOB"), QStringLiteral("1990-06-16"));
 
     // Half a date: the age keeps its value and nothing is stored.
-    w->txtBP_PDOB->setFocus(Qt::TabFocusReason);
-    w->txtBP_PDOB->clear();
-    typeInto(w->txtBP_PDOB, "0307199", true);
+    lineEdit(w, "txtBP_PDOB")->setFocus(Qt::TabFocusReason);
+    lineEdit(w, "txtBP_PDOB")->clear();
+    typeInto(lineEdit(w, "txtBP_PDOB"), "0307199", true);
     QCOMPARE(m_beeps, 2);
-    QCOMPARE(w->lblBP_PAGE->text(), QStringLiteral("33"));
+    QCOMPARE(label(w, "lblBP_PAGE")->text(), QStringLiteral("33"));
     key(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(m_prompter->texts(),
              (QStringList{"These fields were not stored, their values do not fit:\n\nDOB",
@@ -590,16 +553,16 @@ void TestBowlerScreen::dateOfBirthAndAge() {
 
     // A new bowler with half a date of birth: none stored, age 0 when shown.
     m_prompter->shown.clear();
-    w->cmdNEW->click();
-    typeInto(w->txtBP_PLNAME, "ROE");
-    typeInto(w->txtBP_PFNAME, "RICHARD");
-    typeInto(w->txtBP_PDOB, "0307", true);
+    button(w, "cmdNEW")->click();
+    typeInto(lineEdit(w, "txtBP_PLNAME"), "ROE");
+    typeInto(lineEdit(w, "txtBP_PFNAME"), "RICHARD");
+    typeInto(lineEdit(w, "txtBP_PDOB"), "0307", true);
     key(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
-    QCOMPARE(w->lblBP_PIDNUM->text(), QStringLiteral("2"));
+    QCOMPARE(label(w, "lblBP_PIDNUM")->text(), QStringLiteral("2"));
     QCOMPARE(stored(2, "BP_PDOB"), QStringLiteral("<null>"));
     QCOMPARE(w->LoadBowler(2), BowlerLoad::Found);
-    QCOMPARE(w->lblBP_PAGE->text(), QStringLiteral("0"));
-    QCOMPARE(w->txtBP_PDOB->displayText(), QStringLiteral("  /  /    "));
+    QCOMPARE(label(w, "lblBP_PAGE")->text(), QStringLiteral("0"));
+    QCOMPARE(lineEdit(w, "txtBP_PDOB")->displayText(), QStringLiteral("  /  /    "));
 }
 
 void TestBowlerScreen::leaveFieldNormalisation_data() {
@@ -650,22 +613,22 @@ void TestBowlerScreen::datesStayMonthFirstInADayFirstLocale() {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     frmBOWLER* w = openScreen();
     QVERIFY(w);
-    typeInto(w->txtBP_PLNAME, "DOE");
-    typeInto(w->txtBP_PFNAME, "JANE");
-    typeInto(w->txtBP_PDATE, "3/4/2001");
-    typeInto(w->txtBP_PDOB, "03041990");
+    typeInto(lineEdit(w, "txtBP_PLNAME"), "DOE");
+    typeInto(lineEdit(w, "txtBP_PFNAME"), "JANE");
+    typeInto(lineEdit(w, "txtBP_PDATE"), "3/4/2001");
+    typeInto(lineEdit(w, "txtBP_PDOB"), "03041990");
     key(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(stored(1, "BP_PDATE"), QStringLiteral("2001-03-04"));
     QCOMPARE(stored(1, "BP_PDOB"), QStringLiteral("1990-03-04"));
     // Shown again and saved again: still March.
     for (int pass = 0; pass < 2; ++pass) {
         QCOMPARE(w->LoadBowler(1), BowlerLoad::Found);
-        QCOMPARE(w->txtBP_PDATE->text(), QStringLiteral("03/04/2001"));
-        QCOMPARE(w->txtBP_PDOB->text(), QStringLiteral("03/04/1990"));
-        QCOMPARE(w->lblBP_PAGE->text(), QStringLiteral("34"));
-        typeInto(w->txtBP_PCITY, QStringLiteral("TOWN%1").arg(pass));
-        w->txtBP_PDATE->setFocus(Qt::TabFocusReason);
-        key(w->txtBP_PDATE, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(lineEdit(w, "txtBP_PDATE")->text(), QStringLiteral("03/04/2001"));
+        QCOMPARE(lineEdit(w, "txtBP_PDOB")->text(), QStringLiteral("03/04/1990"));
+        QCOMPARE(label(w, "lblBP_PAGE")->text(), QStringLiteral("34"));
+        typeInto(lineEdit(w, "txtBP_PCITY"), QStringLiteral("TOWN%1").arg(pass));
+        lineEdit(w, "txtBP_PDATE")->setFocus(Qt::TabFocusReason);
+        key(lineEdit(w, "txtBP_PDATE"), Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(stored(1, "BP_PDATE"), QStringLiteral("2001-03-04"));
         QCOMPARE(stored(1, "BP_PDOB"), QStringLiteral("1990-03-04"));
     }
@@ -680,23 +643,23 @@ void TestBowlerScreen::nextAndPreviousInNameOrder() {
     QVERIFY(w);
     QStringList seen;
     for (int i = 0; i < 5; ++i) {
-        w->cmdNEXT->click();
-        seen << w->lblBP_PIDNUM->text();
+        button(w, "cmdNEXT")->click();
+        seen << label(w, "lblBP_PIDNUM")->text();
     }
     // Last name, first name, letter case ignored; ties by identifier; the
     // last stays.
     QCOMPARE(seen, (QStringList{"3", "1", "2", "4", "4"}));
     // On the last bowler Next reloads it, dropping declined edits.
-    typeInto(w->txtBP_PCITY, "ELSEWHERE");
+    typeInto(lineEdit(w, "txtBP_PCITY"), "ELSEWHERE");
     m_prompter->answers.enqueue(PromptAnswer::No);
-    w->cmdNEXT->click();
-    QCOMPARE(w->lblBP_PIDNUM->text(), QStringLiteral("4"));
-    QCOMPARE(w->txtBP_PCITY->text(), QString());
+    button(w, "cmdNEXT")->click();
+    QCOMPARE(label(w, "lblBP_PIDNUM")->text(), QStringLiteral("4"));
+    QCOMPARE(lineEdit(w, "txtBP_PCITY")->text(), QString());
     QVERIFY(!w->entry->changed());
     seen.clear();
     for (int i = 0; i < 4; ++i) {
-        w->cmdPREVIOUS->click();
-        seen << w->lblBP_PIDNUM->text();
+        button(w, "cmdPREVIOUS")->click();
+        seen << label(w, "lblBP_PIDNUM")->text();
     }
     QCOMPARE(seen, (QStringList{"2", "1", "3", "3"}));
     QCOMPARE(m_prompter->titles(), QStringList{"Changes Made to bowler #4"});
@@ -706,26 +669,26 @@ void TestBowlerScreen::fromANewBowlerAndWithoutBowlers() {
     frmBOWLER* w = openScreen();
     QVERIFY(w);
     // No bowlers: Next and Previous give a fresh new bowler.
-    w->txtBP_PDATE->setText("1/1/2000");
+    lineEdit(w, "txtBP_PDATE")->setText("1/1/2000");
     w->entry->setChanged(false);
-    w->cmdNEXT->click();
-    QCOMPARE(w->lblBP_PIDNUM->text(), QStringLiteral("*New*"));
-    QCOMPARE(w->txtBP_PDATE->text(), QStringLiteral("6/15/2024"));
-    w->txtBP_PDATE->setText("1/1/2000");
+    button(w, "cmdNEXT")->click();
+    QCOMPARE(label(w, "lblBP_PIDNUM")->text(), QStringLiteral("*New*"));
+    QCOMPARE(lineEdit(w, "txtBP_PDATE")->text(), QStringLiteral("6/15/2024"));
+    lineEdit(w, "txtBP_PDATE")->setText("1/1/2000");
     w->entry->setChanged(false);
-    w->cmdPREVIOUS->click();
-    QCOMPARE(w->txtBP_PDATE->text(), QStringLiteral("6/15/2024"));
+    button(w, "cmdPREVIOUS")->click();
+    QCOMPARE(lineEdit(w, "txtBP_PDATE")->text(), QStringLiteral("6/15/2024"));
     QVERIFY(m_prompter->shown.isEmpty());
 
     // From a new bowler both go to the first by name, not the last.
     QVERIFY(ShopFolder::addBowler(1, "ZED", "ZOE"));
     QVERIFY(ShopFolder::addBowler(2, "ADAMS", "ANN"));
-    w->cmdPREVIOUS->click();
-    QCOMPARE(w->lblBP_PIDNUM->text(), QStringLiteral("2"));
-    w->cmdNEW->click();
-    w->cmdNEXT->click();
-    QCOMPARE(w->lblBP_PIDNUM->text(), QStringLiteral("2"));
-    QCOMPARE(w->txtBP_PLNAME->text(), QStringLiteral("ADAMS"));
+    button(w, "cmdPREVIOUS")->click();
+    QCOMPARE(label(w, "lblBP_PIDNUM")->text(), QStringLiteral("2"));
+    button(w, "cmdNEW")->click();
+    button(w, "cmdNEXT")->click();
+    QCOMPARE(label(w, "lblBP_PIDNUM")->text(), QStringLiteral("2"));
+    QCOMPARE(lineEdit(w, "txtBP_PLNAME")->text(), QStringLiteral("ADAMS"));
 }
 
 void TestBowlerScreen::answeringNoDiscardsTheEdits() {
@@ -733,25 +696,25 @@ void TestBowlerScreen::answeringNoDiscardsTheEdits() {
     QVERIFY(ShopFolder::addBowler(2, "BAKER", "BOB"));
     frmBOWLER* w = openScreen();
     QVERIFY(w);
-    w->cmdNEXT->click();
-    typeInto(w->txtBP_PCITY, "ELSEWHERE");
-    w->cboBP_CSPEED->setCurrentIndex(4);
+    button(w, "cmdNEXT")->click();
+    typeInto(lineEdit(w, "txtBP_PCITY"), "ELSEWHERE");
+    combo(w, "cboBP_CSPEED")->setCurrentIndex(4);
     m_prompter->answers.enqueue(PromptAnswer::No);
-    w->cmdNEXT->click();
+    button(w, "cmdNEXT")->click();
     QCOMPARE(m_prompter->texts(),
              QStringList{
                  "Changes have been made to this bowler.  Would you like to save these changes?"});
-    QCOMPARE(w->lblBP_PIDNUM->text(), QStringLiteral("2"));
-    w->cmdPREVIOUS->click();
-    QCOMPARE(w->txtBP_PCITY->text(), QString());
+    QCOMPARE(label(w, "lblBP_PIDNUM")->text(), QStringLiteral("2"));
+    button(w, "cmdPREVIOUS")->click();
+    QCOMPARE(lineEdit(w, "txtBP_PCITY")->text(), QString());
     QCOMPARE(stored(1, "BP_PCITY"), QStringLiteral("<null>"));
     QCOMPARE(stored(1, "BP_CSPEED"), QStringLiteral("<null>"));
     // Yes saves before moving on.
-    typeInto(w->txtBP_PCITY, "ELSEWHERE");
+    typeInto(lineEdit(w, "txtBP_PCITY"), "ELSEWHERE");
     m_prompter->answers.enqueue(PromptAnswer::Yes);
-    w->cmdNEXT->click();
+    button(w, "cmdNEXT")->click();
     QCOMPARE(stored(1, "BP_PCITY"), QStringLiteral("ELSEWHERE"));
-    QCOMPARE(w->lblBP_PIDNUM->text(), QStringLiteral("2"));
+    QCOMPARE(label(w, "lblBP_PIDNUM")->text(), QStringLiteral("2"));
 }
 
 void TestBowlerScreen::deleteCommand_data() {
@@ -778,20 +741,21 @@ void TestBowlerScreen::deleteCommand() {
         QVERIFY(ShopFolder::addCard(1, 1));
     frmBOWLER* w = openScreen();
     QVERIFY(w);
-    w->cmdDELETE->click(); // a new bowler cannot be deleted
+    button(w, "cmdDELETE")->click(); // a new bowler cannot be deleted
     QCOMPARE(m_prompter->texts(), QStringList{"Cannot delete!"});
     m_prompter->shown.clear();
-    w->cmdNEXT->click();
-    typeInto(w->txtBP_PCITY, "ELSEWHERE");
+    button(w, "cmdNEXT")->click();
+    typeInto(lineEdit(w, "txtBP_PCITY"), "ELSEWHERE");
     m_prompter->answers.enqueue(PromptAnswer::No);
     m_prompter->answers.enqueue(PromptAnswer::Yes);
-    w->cmdDELETE->click();
+    button(w, "cmdDELETE")->click();
     QCOMPARE(m_prompter->texts(), texts);
     QCOMPARE(m_prompter->titles().value(1), QStringLiteral("Bowler #1 - DOE, JANE"));
     QVERIFY(!w->entry->changed());
     QCOMPARE(bowlerCount(), card ? 1 : 0);
-    QCOMPARE(w->lblBP_PIDNUM->text(), card ? QStringLiteral("1") : QStringLiteral("*New*"));
-    QCOMPARE(w->txtBP_PLNAME->text(), card ? QStringLiteral("DOE") : QString());
+    QCOMPARE(label(w, "lblBP_PIDNUM")->text(),
+             card ? QStringLiteral("1") : QStringLiteral("*New*"));
+    QCOMPARE(lineEdit(w, "txtBP_PLNAME")->text(), card ? QStringLiteral("DOE") : QString());
 }
 
 void TestBowlerScreen::selectCommand() {
@@ -805,15 +769,15 @@ void TestBowlerScreen::selectCommand() {
         QTest::keyClicks(dialog->txtNAME, "zed, zoe");
         QTest::keyClick(dialog->txtNAME, Qt::Key_Return);
     });
-    w->cmdSELECT->click();
-    QCOMPARE(w->lblBP_PIDNUM->text(), QStringLiteral("2"));
-    QCOMPARE(w->txtBP_PFNAME->text(), QStringLiteral("ZOE"));
+    button(w, "cmdSELECT")->click();
+    QCOMPARE(label(w, "lblBP_PIDNUM")->text(), QStringLiteral("2"));
+    QCOMPARE(lineEdit(w, "txtBP_PFNAME")->text(), QStringLiteral("ZOE"));
     // Given up: the screen stays as it was.
     whenModal("frmSELECT", [](QWidget* d) {
         QTest::keyClick(static_cast<frmSELECT*>(d)->txtNAME, Qt::Key_Escape);
     });
-    w->cmdSELECT->click();
-    QCOMPARE(w->lblBP_PIDNUM->text(), QStringLiteral("2"));
+    button(w, "cmdSELECT")->click();
+    QCOMPARE(label(w, "lblBP_PIDNUM")->text(), QStringLiteral("2"));
     QVERIFY(m_prompter->shown.isEmpty());
 }
 
@@ -822,14 +786,14 @@ void TestBowlerScreen::failedWriteShowsNoIdentifier() {
                              "BEGIN SELECT RAISE(ABORT, 'the disk is full'); END"));
     frmBOWLER* w = openScreen();
     QVERIFY(w);
-    typeInto(w->txtBP_PLNAME, "ROE");
-    typeInto(w->txtBP_PFNAME, "RICHARD");
+    typeInto(lineEdit(w, "txtBP_PLNAME"), "ROE");
+    typeInto(lineEdit(w, "txtBP_PFNAME"), "RICHARD");
     key(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(m_prompter->texts().size(), 1);
     QVERIFY(m_prompter->texts()[0].startsWith("The bowler could not be saved.  "));
     QVERIFY(m_prompter->texts()[0].contains("the disk is full"));
     QCOMPARE(m_prompter->titles(), QStringList{"Error"});
-    QCOMPARE(w->lblBP_PIDNUM->text(), QStringLiteral("*New*"));
+    QCOMPARE(label(w, "lblBP_PIDNUM")->text(), QStringLiteral("*New*"));
     QVERIFY(w->entry->changed());
     QCOMPARE(bowlerCount(), 0);
 
@@ -843,14 +807,14 @@ void TestBowlerScreen::failedWriteShowsNoIdentifier() {
     m_prompter->shown.clear();
     key(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
     QVERIFY(m_prompter->shown.isEmpty());
-    QCOMPARE(w->lblBP_PIDNUM->text(), QStringLiteral("2"));
+    QCOMPARE(label(w, "lblBP_PIDNUM")->text(), QStringLiteral("2"));
     QCOMPARE(stored(1, "BP_PLNAME"), QStringLiteral("OTHER"));
     QCOMPARE(stored(2, "BP_PLNAME"), QStringLiteral("ROE"));
 
     // An update that fails is reported too, and claims no success.
     QVERIFY(ShopFolder::exec("CREATE TRIGGER refuse BEFORE UPDATE ON BPBOWLER "
                              "BEGIN SELECT RAISE(ABORT, 'the disk is full'); END"));
-    typeInto(w->txtBP_PCITY, "ELSEWHERE");
+    typeInto(lineEdit(w, "txtBP_PCITY"), "ELSEWHERE");
     key(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(m_prompter->titles(), QStringList{"Error"});
     QVERIFY(w->entry->changed());
@@ -862,12 +826,12 @@ void TestBowlerScreen::bowlerGoneMeanwhile() {
     QVERIFY(ShopFolder::addBowler(2, "ZED", "ZOE"));
     frmBOWLER* w = openScreen();
     QVERIFY(w);
-    w->cmdNEXT->click();
+    button(w, "cmdNEXT")->click();
     {
         OtherProgram other;
         QVERIFY(other.exec("DELETE FROM BPBOWLER WHERE BP_PIDNUM = 1"));
     }
-    typeInto(w->txtBP_PCITY, "ELSEWHERE");
+    typeInto(lineEdit(w, "txtBP_PCITY"), "ELSEWHERE");
     m_prompter->answers.enqueue(PromptAnswer::Ok);
     key(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(m_prompter->texts(), QStringList{"Error: Can't find bowler Id"});
@@ -876,10 +840,10 @@ void TestBowlerScreen::bowlerGoneMeanwhile() {
     QCOMPARE(bowlerCount(), 1);
     // Next from a bowler that is gone: a blank new bowler, asked about once.
     m_prompter->answers.enqueue(PromptAnswer::No);
-    w->cmdNEXT->click();
+    button(w, "cmdNEXT")->click();
     QCOMPARE(m_prompter->shown.size(), 2);
-    QCOMPARE(w->lblBP_PIDNUM->text(), QStringLiteral("*New*"));
-    QCOMPARE(w->txtBP_PCITY->text(), QString());
+    QCOMPARE(label(w, "lblBP_PIDNUM")->text(), QStringLiteral("*New*"));
+    QCOMPARE(lineEdit(w, "txtBP_PCITY")->text(), QString());
     QVERIFY(!w->entry->changed());
 }
 
@@ -888,10 +852,10 @@ void TestBowlerScreen::valuesThatDoNotFitAreNamed() {
     QVERIFY(ShopFolder::exec("UPDATE BPBOWLER SET BP_CSPEED = 'Fast', BP_CWEIGHT = '15'"));
     frmBOWLER* w = openScreen();
     QVERIFY(w);
-    w->cmdNEXT->click();
-    typeInto(w->cboBP_CSPEED, "Very Fast Bowler");
-    typeInto(w->cboBP_CWEIGHT, "160");
-    typeInto(w->txtBP_PCITY, "ELSEWHERE");
+    button(w, "cmdNEXT")->click();
+    typeInto(combo(w, "cboBP_CSPEED"), "Very Fast Bowler");
+    typeInto(combo(w, "cboBP_CWEIGHT"), "160");
+    typeInto(lineEdit(w, "txtBP_PCITY"), "ELSEWHERE");
     key(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(m_prompter->texts(),
              (QStringList{"These fields were not stored, their values do not fit:\n\n"
@@ -901,7 +865,7 @@ void TestBowlerScreen::valuesThatDoNotFitAreNamed() {
     QCOMPARE(stored(1, "BP_CWEIGHT"), QStringLiteral("15"));
     QCOMPARE(stored(1, "BP_PCITY"), QStringLiteral("ELSEWHERE"));
     // A value typed into a pick list that fits is stored as typed.
-    typeInto(w->cboBP_CSPEED, "Quick");
+    typeInto(combo(w, "cboBP_CSPEED"), "Quick");
     key(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(stored(1, "BP_CSPEED"), QStringLiteral("Quick"));
 }
@@ -937,29 +901,29 @@ void TestBowlerScreen::refusedSaveOnLeavingKeepsTheEdits() {
     QVERIFY(ShopFolder::addBowler(1, "SMITH", "JOHN"));
     frmBOWLER* w = openScreen();
     QVERIFY(w);
-    typeInto(w->txtBP_PLNAME, "smith");
-    typeInto(w->txtBP_PFNAME, first);
-    typeInto(w->txtBP_PCITY, "springfield");
+    typeInto(lineEdit(w, "txtBP_PLNAME"), "smith");
+    typeInto(lineEdit(w, "txtBP_PFNAME"), first);
+    typeInto(lineEdit(w, "txtBP_PCITY"), "springfield");
     m_prompter->answers.enqueue(PromptAnswer::Yes);
     if (command == "exit")
         key(QApplication::focusWidget(), Qt::Key_X, Qt::ControlModifier);
     else if (command == "next")
-        w->cmdNEXT->click();
+        button(w, "cmdNEXT")->click();
     else if (command == "previous")
-        w->cmdPREVIOUS->click();
+        button(w, "cmdPREVIOUS")->click();
     else if (command == "new")
-        w->cmdNEW->click();
+        button(w, "cmdNEW")->click();
     else if (command == "select")
-        w->cmdSELECT->click(); // no dialog opens: a stray one would fail the test
+        button(w, "cmdSELECT")->click(); // no dialog opens: a stray one would fail the test
     else if (command == "delete")
-        w->cmdDELETE->click();
+        button(w, "cmdDELETE")->click();
     else
         QVERIFY(!w->close());
     QCOMPARE(m_prompter->texts(), (QStringList{"Save this bowler information?", message}));
     QVERIFY(w->isVisible());
-    QCOMPARE(w->lblBP_PIDNUM->text(), QStringLiteral("*New*"));
-    QCOMPARE(w->txtBP_PLNAME->text(), QStringLiteral("SMITH"));
-    QCOMPARE(w->txtBP_PCITY->text(), QStringLiteral("SPRINGFIELD"));
+    QCOMPARE(label(w, "lblBP_PIDNUM")->text(), QStringLiteral("*New*"));
+    QCOMPARE(lineEdit(w, "txtBP_PLNAME")->text(), QStringLiteral("SMITH"));
+    QCOMPARE(lineEdit(w, "txtBP_PCITY")->text(), QStringLiteral("SPRINGFIELD"));
     QVERIFY(w->entry->changed());
     QCOMPARE(bowlerCount(), 1);
     QCOMPARE(shutdowns, command == "close" ? 1 : 0);
@@ -1004,18 +968,18 @@ void TestBowlerScreen::storedValuesThatDoNotFitTheMask() {
     QVERIFY(ShopFolder::addBowler(2, "ZED", "ZOE"));
     frmBOWLER* w = openScreen();
     QVERIFY(w);
-    w->cmdNEXT->click();
+    button(w, "cmdNEXT")->click();
     auto* edit = w->findChild<QLineEdit*>(field);
     QCOMPARE(edit->inputMask().isEmpty(), !masked);
     QCOMPARE(edit->text().isEmpty(), false);
     QCOMPARE(masked ? edit->displayText().trimmed() : edit->text(), value);
     // Saved again, the value stays as it was.
-    typeInto(w->txtBP_PCITY, "ELSEWHERE");
+    typeInto(lineEdit(w, "txtBP_PCITY"), "ELSEWHERE");
     key(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(stored(1, column.toLatin1().constData()), value);
     QCOMPARE(stored(1, "BP_PCITY"), QStringLiteral("ELSEWHERE"));
     // The next bowler has the mask again.
-    w->cmdNEXT->click();
+    button(w, "cmdNEXT")->click();
     QVERIFY(!edit->inputMask().isEmpty());
 }
 
@@ -1023,13 +987,13 @@ void TestBowlerScreen::ownDialogsKeepTheEdits() {
     QVERIFY(ShopFolder::addBowler(1, "DOE", "JANE"));
     frmBOWLER* w = openScreen();
     QVERIFY(w);
-    typeInto(w->txtBP_PLNAME, "smith");
-    typeInto(w->txtBP_PCITY, "springfield", false);
+    typeInto(lineEdit(w, "txtBP_PLNAME"), "smith");
+    typeInto(lineEdit(w, "txtBP_PCITY"), "springfield", false);
     // The directory, opened and closed again.
     whenModal("frmDIRECT", [](QWidget* d) {
         QTest::keyClick(static_cast<frmDIRECT*>(d)->txtNAME, Qt::Key_Escape);
     });
-    key(w->txtBP_PCITY, Qt::Key_F2);
+    key(lineEdit(w, "txtBP_PCITY"), Qt::Key_F2);
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w));
     // A message of the screen's own.
@@ -1040,12 +1004,12 @@ void TestBowlerScreen::ownDialogsKeepTheEdits() {
     whenModal("frmSELECT", [](QWidget* d) {
         QTest::keyClick(static_cast<frmSELECT*>(d)->txtNAME, Qt::Key_Escape);
     });
-    w->cmdSELECT->click();
+    button(w, "cmdSELECT")->click();
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w));
-    QCOMPARE(w->lblBP_PIDNUM->text(), QStringLiteral("*New*"));
-    QCOMPARE(w->txtBP_PLNAME->text(), QStringLiteral("SMITH"));
-    QCOMPARE(w->txtBP_PCITY->text(), QStringLiteral("SPRINGFIELD"));
+    QCOMPARE(label(w, "lblBP_PIDNUM")->text(), QStringLiteral("*New*"));
+    QCOMPARE(lineEdit(w, "txtBP_PLNAME")->text(), QStringLiteral("SMITH"));
+    QCOMPARE(lineEdit(w, "txtBP_PCITY")->text(), QStringLiteral("SPRINGFIELD"));
     QVERIFY(w->entry->changed());
 }
 
@@ -1058,17 +1022,18 @@ void TestBowlerScreen::viewEditModeFromTheCardScreen() {
     QVERIFY(w);
     card->hide();
     QCOMPARE(w->windowTitle(), kTitle + " - View/Edit Bowler's Personal Information");
-    QCOMPARE(w->txtBP_PLNAME->text(), QStringLiteral("DOE"));
-    QCOMPARE(w->txtBP_PTNUM1->text(), QStringLiteral("(555) 123-4567"));
-    QCOMPARE(w->txtBP_PEMAILNO->text(), QStringLiteral("jane@example.com"));
-    for (QPushButton* b : {w->cmdNEXT, w->cmdPREVIOUS, w->cmdNEW, w->cmdSELECT, w->cmdDELETE})
+    QCOMPARE(lineEdit(w, "txtBP_PLNAME")->text(), QStringLiteral("DOE"));
+    QCOMPARE(lineEdit(w, "txtBP_PTNUM1")->text(), QStringLiteral("(555) 123-4567"));
+    QCOMPARE(lineEdit(w, "txtBP_PEMAILNO")->text(), QStringLiteral("jane@example.com"));
+    for (QPushButton* b : {button(w, "cmdNEXT"), button(w, "cmdPREVIOUS"), button(w, "cmdNEW"),
+                           button(w, "cmdSELECT"), button(w, "cmdDELETE")})
         QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
     QVERIFY(!w->item("mnuMOPTIONS")->isEnabled());
     QVERIFY(!w->item("mnuDIRECTORY")->isEnabled());
     QVERIFY(w->item("mnuSAVE")->isEnabled());
-    QCOMPARE(QApplication::focusWidget(), w->txtBP_PLNAME);
+    QCOMPARE(QApplication::focusWidget(), lineEdit(w, "txtBP_PLNAME"));
     // Esc goes back to the card screen.
-    key(w->txtBP_PLNAME, Qt::Key_Escape);
+    key(lineEdit(w, "txtBP_PLNAME"), Qt::Key_Escape);
     QVERIFY(!w->isVisible());
     QVERIFY(card->isVisible());
     QVERIFY(m_prompter->shown.isEmpty());
@@ -1078,9 +1043,9 @@ void TestBowlerScreen::viewEditModeFromTheCardScreen() {
     w = openScreen();
     QVERIFY(w);
     QCOMPARE(w->windowTitle(), kTitle + " - Enter Bowler's Personal Information");
-    QCOMPARE(w->lblBP_PIDNUM->text(), QStringLiteral("*New*"));
-    QCOMPARE(w->txtBP_PLNAME->text(), QString());
-    QVERIFY(w->cmdNEXT->isEnabled());
+    QCOMPARE(label(w, "lblBP_PIDNUM")->text(), QStringLiteral("*New*"));
+    QCOMPARE(lineEdit(w, "txtBP_PLNAME")->text(), QString());
+    QVERIFY(button(w, "cmdNEXT")->isEnabled());
     QVERIFY(w->item("mnuDIRECTORY")->isEnabled());
 }
 
@@ -1107,14 +1072,14 @@ void TestBowlerScreen::enterBowlerFromTheMainWindow() {
     QVERIFY(w && w->isVisible());
     QVERIFY(!main.window().isVisible());
     QCOMPARE(w->windowTitle(), kTitle + " - Enter Bowler's Personal Information");
-    QCOMPARE(w->lblBP_PIDNUM->text(), QStringLiteral("*New*"));
+    QCOMPARE(label(w, "lblBP_PIDNUM")->text(), QStringLiteral("*New*"));
     QVERIFY(w->item("mnuABOUT")->isEnabled());
     QVERIFY(QTest::qWaitForWindowActive(w));
     // Ctrl+X in a text field is the Exit command, not Cut.
-    typeInto(w->txtBP_PLNAME, "smith", false);
-    w->txtBP_PLNAME->selectAll();
+    typeInto(lineEdit(w, "txtBP_PLNAME"), "smith", false);
+    lineEdit(w, "txtBP_PLNAME")->selectAll();
     m_prompter->answers.enqueue(PromptAnswer::No);
-    key(w->txtBP_PLNAME, Qt::Key_X, Qt::ControlModifier);
+    key(lineEdit(w, "txtBP_PLNAME"), Qt::Key_X, Qt::ControlModifier);
     QCOMPARE(m_prompter->texts(), QStringList{"Save this bowler information?"});
     QVERIFY(!w->isVisible());
     QVERIFY(main.window().isVisible());
@@ -1134,9 +1099,9 @@ void TestBowlerScreen::printCommand() {
     QVERIFY(w->item("mnuPRINT")->isEnabled());
     AppState.printToPreview = true;
     AppState.printBlankForm = true;
-    key(w->txtBP_PLNAME, Qt::Key_P, Qt::ControlModifier);
+    key(lineEdit(w, "txtBP_PLNAME"), Qt::Key_P, Qt::ControlModifier);
     QCOMPARE(m_prompter->texts(), QStringList{"New bowler must be saved first"});
-    w->cmdNEXT->click();
+    button(w, "cmdNEXT")->click();
     m_prompter->answers.enqueue(PromptAnswer::Yes);
     key(QApplication::focusWidget(), Qt::Key_P, Qt::ControlModifier);
     QCOMPARE(m_prompter->titles().value(1), QStringLiteral("Bowler #3"));
@@ -1195,7 +1160,7 @@ void TestBowlerScreen::ctrlAndAltKeysNeverType() {
     frmBOWLER* w = mode == "H" ? openScreen("H", "1") : openScreen();
     QVERIFY(w);
     if (mode == "M")
-        w->cmdNEXT->click();
+        button(w, "cmdNEXT")->click();
     QWidget* target = w->findChild<QWidget*>(field);
     target->setFocus(Qt::TabFocusReason);
     QWidget* focused = QApplication::focusWidget();
@@ -1253,7 +1218,7 @@ void TestBowlerScreen::leavingAppliesTheFocusedFieldFirst() {
     QVERIFY(ShopFolder::addBowler(1, "DOE", "JANE"));
     frmBOWLER* w = openScreen();
     QVERIFY(w);
-    w->cmdNEXT->click();
+    button(w, "cmdNEXT")->click();
     auto* edit = w->findChild<QLineEdit*>(field);
     edit->setFocus(Qt::TabFocusReason);
     // Typed, and the field not yet left.
@@ -1265,11 +1230,11 @@ void TestBowlerScreen::leavingAppliesTheFocusedFieldFirst() {
     else if (command == "Ctrl+X")
         key(edit, Qt::Key_X, Qt::ControlModifier);
     else if (command == "Next")
-        w->cmdNEXT->click();
+        button(w, "cmdNEXT")->click();
     else if (command == "Previous")
-        w->cmdPREVIOUS->click();
+        button(w, "cmdPREVIOUS")->click();
     else if (command == "New")
-        w->cmdNEW->click();
+        button(w, "cmdNEW")->click();
     else
         QVERIFY(!w->close());
     QCOMPARE(m_prompter->texts(),
@@ -1309,12 +1274,12 @@ void TestBowlerScreen::changedAtAnotherStation() {
     QVERIFY(ShopFolder::addBowler(5, "SMITH", "JOHN"));
     frmBOWLER* w = openScreen();
     QVERIFY(w);
-    w->cmdNEXT->click();
+    button(w, "cmdNEXT")->click();
     {
         OtherProgram other;
         QVERIFY(other.exec("UPDATE BPBOWLER SET BP_PCITY = 'BOSTON' WHERE BP_PIDNUM = 5"));
     }
-    typeInto(w->txtBP_PTNUM1, "2175551234");
+    typeInto(lineEdit(w, "txtBP_PTNUM1"), "2175551234");
     m_prompter->saveChoices.enqueue(answer);
     key(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(m_prompter->saveQuestions.size(), 1);
@@ -1328,12 +1293,12 @@ void TestBowlerScreen::changedAtAnotherStation() {
     // An empty text may be stored as no value at all.
     QCOMPARE(stored(5, "BP_PCITY").replace("<null>", ""), city);
     QCOMPARE(stored(5, "BP_PTNUM1").replace("<null>", ""), phone.replace("<null>", ""));
-    QCOMPARE(w->txtBP_PCITY->text(), shownCity);
+    QCOMPARE(lineEdit(w, "txtBP_PCITY")->text(), shownCity);
     QCOMPARE(w->entry->changed(), changed);
-    QCOMPARE(w->lblBP_PIDNUM->text(), QStringLiteral("5"));
+    QCOMPARE(label(w, "lblBP_PIDNUM")->text(), QStringLiteral("5"));
     // What this screen wrote or loaded is what it compares with next time.
     if (answer != "CANCEL") {
-        typeInto(w->txtBP_PSTATE, "IL");
+        typeInto(lineEdit(w, "txtBP_PSTATE"), "IL");
         key(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(m_prompter->saveQuestions.size(), 1);
         QCOMPARE(stored(5, "BP_PSTATE"), QStringLiteral("IL"));
@@ -1348,7 +1313,7 @@ void TestBowlerScreen::bowlerDeletedBeforeViewEdit() {
     card->show();
     frmBOWLER* w = openScreen("H", "5");
     QVERIFY(w);
-    key(w->txtBP_PLNAME, Qt::Key_Escape);
+    key(lineEdit(w, "txtBP_PLNAME"), Qt::Key_Escape);
     QVERIFY(card->isVisible());
     // Gone at another station before the card screen hands over again.
     QVERIFY(ShopFolder::exec("DELETE FROM BPBOWLER WHERE BP_PIDNUM = 6"));
@@ -1410,38 +1375,39 @@ void TestBowlerScreen::keyboardReach() {
     frmBOWLER* w = openScreen();
     QVERIFY(w);
     // A pick list goes on from the value shown: a new bowler's default ...
-    w->cboBP_CWEIGHT->setFocus(Qt::TabFocusReason);
+    combo(w, "cboBP_CWEIGHT")->setFocus(Qt::TabFocusReason);
     key(QApplication::focusWidget(), Qt::Key_Up);
-    QCOMPARE(w->cboBP_CWEIGHT->currentText(), QStringLiteral("15"));
+    QCOMPARE(combo(w, "cboBP_CWEIGHT")->currentText(), QStringLiteral("15"));
     // ... and a loaded value.
     QCOMPARE(w->LoadBowler(1), BowlerLoad::Found);
-    w->cboBP_CGRIPTY->setFocus(Qt::TabFocusReason);
+    combo(w, "cboBP_CGRIPTY")->setFocus(Qt::TabFocusReason);
     key(QApplication::focusWidget(), Qt::Key_Down);
-    QCOMPARE(w->cboBP_CGRIPTY->currentText(), QStringLiteral("Collier"));
+    QCOMPARE(combo(w, "cboBP_CGRIPTY")->currentText(), QStringLiteral("Collier"));
     QCOMPARE(w->LoadBowler(1), BowlerLoad::Found);
     // Every field shows its text from its start.
     for (QLineEdit* e : w->findChildren<QLineEdit*>())
         QVERIFY2(e->cursorPosition() == 0, qPrintable(e->objectName()));
 
     // The hand: Right, Left and Space switch between the two buttons.
-    w->optRight->setFocus(Qt::TabFocusReason);
-    key(w->optRight, Qt::Key_Right);
-    QVERIFY(w->optLeft->isChecked());
-    QCOMPARE(QApplication::focusWidget(), w->optLeft);
-    key(w->optLeft, Qt::Key_Left);
-    QVERIFY(w->optRight->isChecked());
-    key(w->optRight, Qt::Key_Space);
-    QVERIFY(w->optLeft->isChecked());
+    radio(w, "optBP_CHAND(0)")->setFocus(Qt::TabFocusReason);
+    key(radio(w, "optBP_CHAND(0)"), Qt::Key_Right);
+    QVERIFY(radio(w, "optBP_CHAND(1)")->isChecked());
+    QCOMPARE(QApplication::focusWidget(), radio(w, "optBP_CHAND(1)"));
+    key(radio(w, "optBP_CHAND(1)"), Qt::Key_Left);
+    QVERIFY(radio(w, "optBP_CHAND(0)")->isChecked());
+    key(radio(w, "optBP_CHAND(0)"), Qt::Key_Space);
+    QVERIFY(radio(w, "optBP_CHAND(1)")->isChecked());
     QVERIFY(w->entry->changed());
-    key(w->optLeft, Qt::Key_Down); // Up and Down still move between fields
-    QCOMPARE(QApplication::focusWidget(), w->chkBP_PMAILLIST);
+    key(radio(w, "optBP_CHAND(1)"), Qt::Key_Down); // Up and Down still move between fields
+    QCOMPARE(QApplication::focusWidget(), box(w, "chkBP_PMAILLIST"));
     w->entry->setChanged(false);
 
     // Unavailable buttons look unavailable.
     w->hide();
     w = openScreen("H", "1");
     QVERIFY(w);
-    for (QPushButton* b : {w->cmdNEXT, w->cmdPREVIOUS, w->cmdNEW, w->cmdSELECT, w->cmdDELETE}) {
+    for (QPushButton* b : {button(w, "cmdNEXT"), button(w, "cmdPREVIOUS"), button(w, "cmdNEW"),
+                           button(w, "cmdSELECT"), button(w, "cmdDELETE")}) {
         QVERIFY(!b->isEnabled());
         QVERIFY(b->palette().color(QPalette::Disabled, QPalette::ButtonText) !=
                 b->palette().color(QPalette::Active, QPalette::ButtonText));
@@ -1453,18 +1419,18 @@ void TestBowlerScreen::futureDateOfBirthShowsNoAge() {
     QVERIFY(ShopFolder::exec("UPDATE BPBOWLER SET BP_PDOB = '2030-01-01' WHERE BP_PIDNUM = 1"));
     frmBOWLER* w = openScreen();
     QVERIFY(w);
-    w->cmdNEXT->click();
-    QCOMPARE(w->lblBP_PAGE->text(), QStringLiteral("0"));
-    typeInto(w->txtBP_PDOB, "06161990");
-    QCOMPARE(w->lblBP_PAGE->text(), QStringLiteral("33"));
+    button(w, "cmdNEXT")->click();
+    QCOMPARE(label(w, "lblBP_PAGE")->text(), QStringLiteral("0"));
+    typeInto(lineEdit(w, "txtBP_PDOB"), "06161990");
+    QCOMPARE(label(w, "lblBP_PAGE")->text(), QStringLiteral("33"));
     QCOMPARE(m_beeps, 1);
-    typeInto(w->txtBP_PDOB, "01012030");
-    QCOMPARE(w->lblBP_PAGE->text(), QStringLiteral("0"));
+    typeInto(lineEdit(w, "txtBP_PDOB"), "01012030");
+    QCOMPARE(label(w, "lblBP_PAGE")->text(), QStringLiteral("0"));
     QCOMPARE(m_beeps, 2);
     // Left again as it is: still no age, and the beep again.
-    w->txtBP_PDOB->setFocus(Qt::TabFocusReason);
-    key(w->txtBP_PDOB, Qt::Key_Tab);
-    QCOMPARE(w->lblBP_PAGE->text(), QStringLiteral("0"));
+    lineEdit(w, "txtBP_PDOB")->setFocus(Qt::TabFocusReason);
+    key(lineEdit(w, "txtBP_PDOB"), Qt::Key_Tab);
+    QCOMPARE(label(w, "lblBP_PAGE")->text(), QStringLiteral("0"));
     QCOMPARE(m_beeps, 3);
 }
 
@@ -1472,12 +1438,12 @@ void TestBowlerScreen::freeZipTakesNoMoreThanItsColumn() {
     QVERIFY(writeAllBytes(m_shop->file("ORBPRO.INI"), "[CONFIG]\r\nMULTIPLE_ZIPCODES=Y\r\n"));
     frmBOWLER* w = openScreen();
     QVERIFY(w);
-    typeInto(w->txtBP_PZCODE, "k1a 0b6 extra", false);
-    QCOMPARE(w->txtBP_PZCODE->text(), QStringLiteral("k1a 0b6 ex"));
-    w->txtBP_PZCODE->clear();
+    typeInto(lineEdit(w, "txtBP_PZCODE"), "k1a 0b6 extra", false);
+    QCOMPARE(lineEdit(w, "txtBP_PZCODE")->text(), QStringLiteral("k1a 0b6 ex"));
+    lineEdit(w, "txtBP_PZCODE")->clear();
     QApplication::clipboard()->setText(QStringLiteral("SW1A 1AA LONDON"));
-    key(w->txtBP_PZCODE, Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(w->txtBP_PZCODE->text(), QStringLiteral("SW1A 1AA L"));
+    key(lineEdit(w, "txtBP_PZCODE"), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(lineEdit(w, "txtBP_PZCODE")->text(), QStringLiteral("SW1A 1AA L"));
 }
 
 QTEST_MAIN(TestBowlerScreen)

@@ -10,7 +10,7 @@
 #include "measure/frmCONVERT.h"
 #include "screens/cards/frmCARDLIST.h"
 #include "screens/cards/frmHAND.h"
-#include "support/TestSupport.h"
+#include "support/RecordScreenTest.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,30 +29,10 @@ namespace {
 const QDate kToday(2024, 6, 1);
 const QString kTodayText = QStringLiteral("6/1/2024");
 
-// A screen another developer owns, reduced to the hidden labels it is handed.
-class StandIn : public QWidget {
-public:
-    StandIn(const QString& name, const QStringList& labels) {
-        QList<FieldSpec> fields;
-        for (const QString& l : labels)
-            fields.append({.name = l, .kind = FieldKind::Hidden});
-        setObjectName(name);
-        buildFields(this, fields);
-    }
-    QString label(const QString& name) const { return findChild<QLabel*>(name)->text(); }
-};
-
 QString cardValue(int bowler, int card, const QString& column) {
-    QSqlQuery q(frmDAT::instance().Data3.database());
-    q.prepare(
-        QStringLiteral("SELECT %1 FROM BPHAND WHERE BP_HIDNUM = ? AND BP_HCARD = ?").arg(column));
-    q.addBindValue(bowler);
-    q.addBindValue(card);
-    if (!q.exec() || !q.next())
-        return QStringLiteral("<none>");
-    const QString v = q.value(0).toString();
-    q.finish();
-    return v;
+    // A missing value reads as empty here.
+    return storedValue("BPHAND", {{"BP_HIDNUM", bowler}, {"BP_HCARD", card}}, column)
+        .replace(QStringLiteral("<null>"), QString());
 }
 
 bool setCard(int bowler, int card, const QString& column, const QString& value) {
@@ -76,7 +56,7 @@ QColor textColour(QWidget* w) {
 }
 } // namespace
 
-class TestCardScreen : public QObject {
+class TestCardScreen : public QObject, public RecordScreenTest {
     Q_OBJECT
 private slots:
     void init();
@@ -139,43 +119,17 @@ private:
     }
     static QLabel* label(frmHAND* h, const QString& name) { return h->findChild<QLabel*>(name); }
     static QWidget* widget(frmHAND* h, const QString& name) { return h->findChild<QWidget*>(name); }
-    // Types into a field as the user does: focus, the text, then Tab on.
-    static void typeInto(frmHAND* h, const QString& name, const QString& text, bool leave = true);
     static void click(frmHAND* h, const QString& name);
-    static void activate(QWidget* w);
-
-    std::unique_ptr<FixedClock> m_clock;
-    std::unique_ptr<ShopFolder> m_shop;
-    std::unique_ptr<MainWindowFixture> m_main;
-    int m_shutdowns = 0;
 };
 
 void TestCardScreen::init() {
-    resetAppState();
-    AppState.appTitle = QStringLiteral("ORB Pro Shop for Windows");
-    m_shutdowns = 0;
-    setShutdownHandler([this] { ++m_shutdowns; });
-    m_clock = std::make_unique<FixedClock>(QDateTime(kToday, QTime(10, 0)));
-    m_shop = std::make_unique<ShopFolder>();
-    QVERIFY(m_shop->ready());
+    initScreenTest(QDateTime(kToday, QTime(10, 0)));
     QVERIFY(ShopFolder::addBowler(1, "SMITH", "JOHN"));
-    m_main = std::make_unique<MainWindowFixture>();
     Screens::registerScreen("frmHAND", [] { return new frmHAND(); }, {.hidesHub = true});
 }
 
 void TestCardScreen::cleanup() {
-    Screens::reset();
-    m_main.reset();
-    m_shop.reset();
-    m_clock.reset();
-    setShutdownHandler(nullptr);
-}
-
-void TestCardScreen::activate(QWidget* w) {
-    // Offscreen, nothing activates a window again after a modal closes.
-    w->activateWindow();
-    QApplication::setActiveWindow(w);
-    QVERIFY(QTest::qWaitForWindowActive(w));
+    cleanupScreenTest();
 }
 
 frmHAND* TestCardScreen::open(int bowler, const QString& code) {
@@ -183,16 +137,6 @@ frmHAND* TestCardScreen::open(int bowler, const QString& code) {
     auto* h = static_cast<frmHAND*>(Screens::existing("frmHAND"));
     activate(h);
     return h;
-}
-
-void TestCardScreen::typeInto(frmHAND* h, const QString& name, const QString& text, bool leave) {
-    QLineEdit* e = field(h, name);
-    e->setFocus(Qt::TabFocusReason);
-    QCOMPARE(QApplication::focusWidget(), e);
-    e->selectAll(); // as tabbing into it does
-    QTest::keyClicks(e, text);
-    if (leave)
-        QTest::keyClick(e, Qt::Key_Tab);
 }
 
 void TestCardScreen::click(frmHAND* h, const QString& name) {
@@ -715,11 +659,11 @@ void TestCardScreen::newCardSavedFromTheQuestion() {
     QCOMPARE(QApplication::focusWidget()->objectName(), QString("txtBP_HMFLEFT"));
     typeInto(h, "txtBP_HSPANL", "4");
     prompter.saveChoices.enqueue("SAVE");
-    QCOMPARE(h->CHECKSAVE(), QString("SAVENEW"));
+    QCOMPARE(h->CHECKSAVE(), SaveAnswer::SaveNew);
     QCOMPARE(prompter.saveQuestions[0].message, QString("Save this new card information?"));
     QCOMPARE(prompter.saveQuestions[0].mode, QString("N"));
     QCOMPARE(cardValue(1, 2, "BP_HSPANL"), QString("4"));
-    QCOMPARE(h->CHECKSAVE(), QString("NO")); // unchanged now: nothing asked
+    QCOMPARE(h->CHECKSAVE(), SaveAnswer::No); // unchanged now: nothing asked
     QCOMPARE(prompter.saveQuestions.size(), 1);
 }
 
@@ -988,7 +932,7 @@ void TestCardScreen::noThumbHole() {
     click(h, "chkBP_HNOTHMB");
     // Toggling it alone leaves nothing to ask about.
     QVERIFY(!h->entry->changed());
-    QCOMPARE(h->CHECKSAVE(), QString("NO"));
+    QCOMPARE(h->CHECKSAVE(), SaveAnswer::No);
     for (const char* gone :
          {"lblTHUMBTEXT(0)", "lblTHUMBPITCH", "txtBP_HTSIZE",  "txtBP_HTFOR",   "txtBP_HTREV",
           "txtBP_HTLEFT",    "txtBP_HTRIGHT", "txtBP_HOFFSET", "txtBP_HCLT",    "lblOFFSET",

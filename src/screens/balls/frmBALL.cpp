@@ -12,9 +12,9 @@
 #include "lookup/frmDIRECT.h"
 #include "print/BallPrint.h"
 #include "print/PrintEngine.h"
+#include "screens/RecordForm.h"
 #include "screens/ScreenParts.h"
 #include "screens/balls/frmBALLLIST.h"
-#include "utilities/frmHELP.h"
 
 #include <QAction>
 #include <QApplication>
@@ -32,62 +32,9 @@
 #include <utility>
 
 namespace {
-using Roles = EntryConventions::Roles;
-const Roles kEveryRole = EntryConventions::AllRoles;
+using namespace recordform;
 
 const QString kNew = QStringLiteral("NEW");
-// The Balls menu lists this many balls; a bowler with more reaches the rest
-// through the list of all balls.
-constexpr int kMenuBalls = 50;
-
-const Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignVCenter;
-const Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
-const Qt::Alignment kCentre = Qt::AlignHCenter | Qt::AlignVCenter;
-
-FieldStyle captionStyle(bool underline = false) {
-    return {.face = "Arial",
-            .pointSize = 9.75,
-            .bold = true,
-            .underline = underline,
-            .background = entrycolour::navy,
-            .text = entrycolour::white,
-            .transparent = true};
-}
-
-FieldStyle valueStyle() {
-    return {.face = "MS Sans Serif",
-            .pointSize = 9.75,
-            .bold = true,
-            .background = entrycolour::navy,
-            .text = entrycolour::white,
-            .transparent = true};
-}
-
-FieldSpec field(const char* name, QRectF rect, int tab, int limit, const char* prompt,
-                Qt::Alignment align = kLeft) {
-    return {.name = name,
-            .kind = FieldKind::Text,
-            .rect = rect,
-            .prompt = prompt,
-            .maxLength = limit,
-            .align = align,
-            .tab = tab,
-            .roles = kEveryRole,
-            .style = fieldstyle::recordField()};
-}
-
-FieldSpec check(const char* name, QRectF rect, const char* caption, int tab, const char* prompt,
-                bool visible = true) {
-    return {.name = name,
-            .kind = FieldKind::Check,
-            .rect = rect,
-            .text = caption,
-            .prompt = prompt,
-            .tab = tab,
-            .roles = kEveryRole,
-            .style = captionStyle(),
-            .visible = visible};
-}
 
 // The pin location's buttons take no part in the entry conventions.
 FieldSpec option(const char* name, QRectF rect, const char* caption) {
@@ -99,28 +46,10 @@ FieldSpec option(const char* name, QRectF rect, const char* caption) {
             .style = captionStyle()};
 }
 
-FieldSpec caption(const char* name, QRectF rect, const char* text, Qt::Alignment align = kLeft,
-                  bool underline = false) {
-    return {
-        .name = name, .rect = rect, .text = text, .align = align, .style = captionStyle(underline)};
-}
-
-FieldSpec value(const char* name, QRectF rect, Qt::Alignment align = kLeft) {
-    return {.name = name, .rect = rect, .align = align, .style = valueStyle()};
-}
-
-FieldSpec line(const char* name, double x1, double y1, double x2, double y2) {
-    return {.name = name, .kind = FieldKind::Line, .rect = {x1, y1, x2 - x1, y2 - y1}};
-}
-
-FieldSpec box(const char* name, QRectF rect) {
-    return {.name = name, .kind = FieldKind::Shape, .rect = rect};
-}
-
 // The frames and rules, declared first so the fields lie on top of them.
 const FieldSpec kDrawing[] = {
-    box("shpUSED", {270, 720, 2535, 3975}),       line("linUSED", 270, 1200, 2805, 1200),
-    line("linPLUGS", 270, 3555, 2805, 3555),      box("shpSPECS", {2970, 720, 3885, 3975}),
+    shape("shpUSED", {270, 720, 2535, 3975}),     line("linUSED", 270, 1200, 2805, 1200),
+    line("linPLUGS", 270, 3555, 2805, 3555),      shape("shpSPECS", {2970, 720, 3885, 3975}),
     line("linDRILL", 2970, 3780, 6855, 3780),     line("linWEIGHTS", 6930, 720, 6930, 4695),
     line("linWEIGHT(0)", 6930, 1440, 9720, 1440), line("linWEIGHT(1)", 6930, 2340, 9720, 2340),
     line("linWEIGHT(2)", 6930, 3330, 9720, 3330), line("linSTYLE(0)", 0, 5280, 9720, 5280),
@@ -137,21 +66,21 @@ const FieldSpec kFields[] = {
     check("chkBP_BUSED", {390, 840, 2295, 255}, "Used/Plugged Ball", 1,
           "Check this box if this is a used ball"),
     check("chkBP_BPLTH", {510, 1380, 2175, 255}, "Thumb", 2, "Check this box if thumb was plugged",
-          false),
+          kEveryRole, false),
     check("chkBP_BPLMF", {510, 1710, 2175, 255}, "Middle Finger", 3,
-          "Check this box if middle finger was plugged", false),
+          "Check this box if middle finger was plugged", kEveryRole, false),
     check("chkBP_BPLRF", {510, 2070, 2175, 255}, "Ring Finger", 4,
-          "Check this box if ring finger was plugged", false),
+          "Check this box if ring finger was plugged", kEveryRole, false),
     check("chkBP_BPLWH", {510, 2430, 2175, 255}, "Weight Hole", 5,
-          "Check this box if weight hole was plugged", false),
+          "Check this box if weight hole was plugged", kEveryRole, false),
     check("chkBP_BPLIF", {510, 2790, 2175, 255}, "Index Finger", 6,
-          "Check this box if index finger was plugged", false),
+          "Check this box if index finger was plugged", kEveryRole, false),
     check("chkBP_BPLPF", {510, 3150, 2175, 255}, "Pinky Finger", 7,
-          "Check this box if pinky hole was plugged", false),
+          "Check this box if pinky hole was plugged", kEveryRole, false),
     check("chkBP_BPLRS", {510, 3780, 2175, 255}, "Resurface", 8,
-          "Check this box if ball was resurfaced", false),
+          "Check this box if ball was resurfaced", kEveryRole, false),
     check("chkBP_BPLDB", {510, 4140, 2175, 255}, "Repair Ball", 9,
-          "Check this box if ball was damaged and repaired", false),
+          "Check this box if ball was damaged and repaired", kEveryRole, false),
 
     // Middle box: the initial measurements.
     caption("lblSPECS", {2970, 435, 3885, 255}, "Initial Specs", kCentre, true),
@@ -243,6 +172,36 @@ const FieldSpec kFields[] = {
     {.name = "lblCONTROL", .kind = FieldKind::Hidden, .text = "X"},
 };
 
+const MenuSpec kMenus[] = {
+    menuRow("mnuMBALLS", "&Balls         "),
+    {.name = "mnuBALL(0)", .parent = "mnuMBALLS", .caption = "&New Ball", .checkable = true},
+    {.name = "mnuBALLLIST",
+     .parent = "mnuMBALLS",
+     .caption = "All Balls...",
+     .checkable = true,
+     .visible = false},
+
+    menuRow("mnuMSAVE", "&Save         "),
+    itemRow("mnuMSAVE", "mnuSAVE", "&Save Ball", QKeySequence(Qt::CTRL | Qt::Key_S)),
+    itemRow("mnuMSAVE", "mnuSAVENEW", "Save as New Ball"),
+
+    menuRow("mnuMPRINT", "&Print         "),
+    itemRow("mnuMPRINT", "mnuPRINT", "&Print Current Ball", QKeySequence(Qt::CTRL | Qt::Key_P)),
+    itemRow("mnuMPRINT", "mnuPRINTALL", "Print All Balls"),
+
+    menuRow("mnuMOPTION", "&Options         "),
+    itemRow("mnuMOPTION", "mnuDIRECTORY", "Di&rectory", QKeySequence(Qt::Key_F2)),
+    itemRow("mnuMOPTION", "mnuDELETE", "Delete Ball", QKeySequence(Qt::CTRL | Qt::Key_D)),
+
+    menuRow("mnuMEXIT", "&Exit         "),
+    itemRow("mnuMEXIT", "mnuEXIT", "&Exit", QKeySequence(Qt::CTRL | Qt::Key_X)),
+
+    menuRow("mnuMHELP", "&Help         "),
+    itemRow("mnuMHELP", "mnuHELP", "&Help", QKeySequence(Qt::Key_F1)),
+    itemRow("mnuMHELP", "mnuHELPTOPIC", "Help &Topics"),
+    itemRow("mnuMHELP", "mnuABOUT", "&About ORB Pro Shop", QKeySequence(Qt::CTRL | Qt::Key_A)),
+};
+
 const QStringList kPlugs = {"chkBP_BPLTH", "chkBP_BPLMF", "chkBP_BPLRF", "chkBP_BPLWH",
                             "chkBP_BPLIF", "chkBP_BPLPF", "chkBP_BPLRS", "chkBP_BPLDB"};
 // Upper-cased when left.
@@ -251,32 +210,22 @@ const QStringList kUpperCase = {"txtBP_BNAME", "txtBP_BCOLOR", "txtBP_BSURF", "t
 
 } // namespace
 
-frmBALL::frmBALL() {
-    setObjectName(QStringLiteral("frmBALL"));
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    m_menuBar = new QMenuBar(this);
-    m_menuBar->setObjectName(QStringLiteral("mnuBAR"));
-    layout->setMenuBar(m_menuBar);
-    m_canvas = new QWidget(this);
-    m_canvas->setObjectName(QStringLiteral("frmBALLCanvas"));
-    layout->addWidget(m_canvas);
-
-    entry = new EntryConventions(this, EntryConventions::recordScreen(true));
+frmBALL::frmBALL() : RecordScreen(QStringLiteral("frmBALL"), QStringLiteral("BPBALL")) {
     buildWindow();
-    buildMenus();
+    buildMenus(kMenus);
+    useRecordMenu(QStringLiteral("mnuMBALLS"), QStringLiteral("mnuBALL(0)"),
+                  QStringLiteral("mnuBALLLIST"), QStringLiteral("mnuBALL"));
+    own({
+        {"mnuSAVE", [this] { saveCommand(SaveMode::Save); }},
+        {"mnuSAVENEW", [this] { saveCommand(SaveMode::SaveNew); }},
+        {"mnuDIRECTORY", [this] { directoryCommand(); }},
+        {"mnuDELETE", [this] { deleteCommand(); }},
+        {"mnuPRINT", [this] { printCommand(); }},
+        {"mnuPRINTALL", [this] { printAllCommand(); }},
+        {"mnuEXIT", [this] { exitCommand(); }},
+    });
     wireRules();
-
-    setFormSizeTwips(this, 9720, 6900);
-    setFixedSize(size());
-    prepareRecordScreen(this, QStringLiteral(" - Enter Ball Information"));
-    setColours(m_canvas, entrycolour::navy, entrycolour::white);
-    keepDesktopLook(m_menuBar);
-    m_menuBar->setFont(QApplication::font(m_menuBar));
+    finishWindow(QStringLiteral(" - Enter Ball Information"));
 
     ClearBall();
     showTitle();
@@ -284,136 +233,11 @@ frmBALL::frmBALL() {
 }
 
 void frmBALL::buildWindow() {
-    m_fields = buildFields(m_canvas, kDrawing);
-    for (QWidget* w : m_fields.all()) {
-        if (auto* shape = qobject_cast<ShapeWidget*>(w)) {
-            shape->form = ShapeWidget::Form::Rectangle;
-            shape->fillColour = QColor();
-            shape->borderColour = entrycolour::white;
-            shape->borderWidth = 2;
-            shape->setAttribute(Qt::WA_TransparentForMouseEvents);
-        } else if (auto* l = qobject_cast<LineWidget*>(w)) {
-            l->colour = entrycolour::white;
-            l->borderWidth = w->objectName() == QLatin1String("linDRILL") ? 4 : 2;
-        }
-    }
-
-    const FormFields made = buildFields(m_canvas, kFields, entry);
-    for (auto it = made.all().constBegin(); it != made.all().constEnd(); ++it)
-        m_fields.insert(it.key(), it.value());
-
-    for (const FieldSpec& f : kFields) {
-        if (f.kind == FieldKind::Check || f.kind == FieldKind::Option) {
-            // A white box with a black mark, as on the desktop.
-            QWidget* b = m_fields.widget(f.name);
-            QPalette p = b->palette();
-            p.setColor(QPalette::Base, entrycolour::white);
-            p.setColor(QPalette::Text, entrycolour::black);
-            b->setPalette(p);
-        }
-        if (f.kind != FieldKind::Text || f.maxLength <= 0)
-            continue;
-        QLineEdit* edit = text(f.name);
-        setTypingLimit(edit, f.maxLength);
-    }
-    for (QLineEdit* edit : m_canvas->findChildren<QLineEdit*>())
-        edit->installEventFilter(this);
+    buildDrawing(kDrawing, ShapeWidget::Form::Rectangle);
+    m_fields.get<LineWidget>(QStringLiteral("linDRILL"))->borderWidth = 4;
+    buildRecordFields(kFields);
     option(0)->installEventFilter(this);
     option(1)->installEventFilter(this);
-
-    entry->promptLine = addPromptLine(m_canvas, 5940, 600);
-    // Narrow enough to lie wholly outside the window, in every screen mode.
-    QPushButton* tab = entry->addTabButton(QStringLiteral("TAB"), -630, 4050);
-    setDesignGeometry(tab, QRectF(-630, 4050, 600, 375));
-}
-
-QAction* frmBALL::addItem(QMenu* menu, const QString& name, const QString& caption,
-                          const QKeySequence& shortcut) {
-    QAction* a = menu->addAction(caption);
-    a->setObjectName(name);
-    if (!shortcut.isEmpty())
-        a->setShortcut(shortcut);
-    m_items.insert(name, a);
-    return a;
-}
-
-void frmBALL::buildMenus() {
-    auto top = [this](const QString& name, const QString& caption) {
-        QMenu* m = m_menuBar->addMenu(caption);
-        m->setObjectName(name);
-        m->menuAction()->setObjectName(name);
-        m_items.insert(name, m->menuAction());
-        return m;
-    };
-    m_ballsMenu = top(QStringLiteral("mnuMBALLS"), QStringLiteral("&Balls         "));
-    m_newBallItem = addItem(m_ballsMenu, QStringLiteral("mnuBALL(0)"), QStringLiteral("&New Ball"));
-    m_newBallItem->setCheckable(true);
-    connect(m_newBallItem, &QAction::triggered, this, [this] { chooseBall(0); });
-    m_allBallsItem =
-        addItem(m_ballsMenu, QStringLiteral("mnuBALLLIST"), QStringLiteral("All Balls..."));
-    m_allBallsItem->setCheckable(true);
-    m_allBallsItem->setVisible(false);
-    connect(m_allBallsItem, &QAction::triggered, this, &frmBALL::chooseFromList);
-
-    QMenu* save = top(QStringLiteral("mnuMSAVE"), QStringLiteral("&Save         "));
-    addItem(save, QStringLiteral("mnuSAVE"), QStringLiteral("&Save Ball"),
-            QKeySequence(Qt::CTRL | Qt::Key_S));
-    addItem(save, QStringLiteral("mnuSAVENEW"), QStringLiteral("Save as New Ball"));
-
-    QMenu* print = top(QStringLiteral("mnuMPRINT"), QStringLiteral("&Print         "));
-    addItem(print, QStringLiteral("mnuPRINT"), QStringLiteral("&Print Current Ball"),
-            QKeySequence(Qt::CTRL | Qt::Key_P));
-    addItem(print, QStringLiteral("mnuPRINTALL"), QStringLiteral("Print All Balls"));
-
-    QMenu* options = top(QStringLiteral("mnuMOPTION"), QStringLiteral("&Options         "));
-    addItem(options, QStringLiteral("mnuDIRECTORY"), QStringLiteral("Di&rectory"),
-            QKeySequence(Qt::Key_F2));
-    addItem(options, QStringLiteral("mnuDELETE"), QStringLiteral("Delete Ball"),
-            QKeySequence(Qt::CTRL | Qt::Key_D));
-
-    QMenu* exit = top(QStringLiteral("mnuMEXIT"), QStringLiteral("&Exit         "));
-    addItem(exit, QStringLiteral("mnuEXIT"), QStringLiteral("&Exit"),
-            QKeySequence(Qt::CTRL | Qt::Key_X));
-
-    QMenu* help = top(QStringLiteral("mnuMHELP"), QStringLiteral("&Help         "));
-    addItem(help, QStringLiteral("mnuHELP"), QStringLiteral("&Help"), QKeySequence(Qt::Key_F1));
-    addItem(help, QStringLiteral("mnuHELPTOPIC"), QStringLiteral("Help &Topics"));
-    addItem(help, QStringLiteral("mnuABOUT"), QStringLiteral("&About ORB Pro Shop"),
-            QKeySequence(Qt::CTRL | Qt::Key_A));
-
-    const QList<std::pair<const char*, std::function<void()>>> own = {
-        {"mnuSAVE", [this] { saveCommand(QStringLiteral("SAVE")); }},
-        {"mnuSAVENEW", [this] { saveCommand(QStringLiteral("SAVENEW")); }},
-        {"mnuDIRECTORY", [this] { directoryCommand(); }},
-        {"mnuDELETE", [this] { deleteCommand(); }},
-        {"mnuPRINT", [this] { printCommand(); }},
-        {"mnuPRINTALL", [this] { printAllCommand(); }},
-        {"mnuEXIT", [this] { exitCommand(); }},
-        {"mnuHELP", [] { ShowHelp(QStringLiteral("S"), QStringLiteral("BPBALL")); }},
-        {"mnuHELPTOPIC", [] { ShowHelp(QStringLiteral("M"), QString()); }},
-    };
-    for (const auto& [name, command] : own)
-        connect(item(QString::fromLatin1(name)), &QAction::triggered, this, command);
-    // The about box is attached from outside.
-    connect(item(QStringLiteral("mnuABOUT")), &QAction::triggered, this, [this] {
-        if (const auto c = m_commands.constFind(QStringLiteral("mnuABOUT"));
-            c != m_commands.constEnd() && *c)
-            (*c)();
-    });
-    refreshEnabled();
-}
-
-void frmBALL::setCommand(const QString& itemName, std::function<void()> command) {
-    m_commands.insert(itemName, std::move(command));
-    refreshEnabled();
-}
-
-QAction* frmBALL::item(const QString& itemName) const {
-    return m_items.value(itemName);
-}
-
-void frmBALL::refreshEnabled() {
-    item(QStringLiteral("mnuABOUT"))->setEnabled(m_commands.contains(QStringLiteral("mnuABOUT")));
 }
 
 void frmBALL::wireRules() {
@@ -423,18 +247,6 @@ void frmBALL::wireRules() {
     // Loading and clearing move the box too; the plugs follow it either way.
     connect(check(QStringLiteral("chkBP_BUSED")), &QCheckBox::toggled, this,
             [this] { showPlugs(); });
-}
-
-QLineEdit* frmBALL::text(const QString& name) const {
-    return m_fields.get<QLineEdit>(name);
-}
-
-QCheckBox* frmBALL::check(const QString& name) const {
-    return m_fields.get<QCheckBox>(name);
-}
-
-QLabel* frmBALL::label(const QString& name) const {
-    return m_fields.get<QLabel>(name);
 }
 
 QRadioButton* frmBALL::option(int index) const {
@@ -470,12 +282,6 @@ void frmBALL::showTitle() {
     label(QStringLiteral("lblNAMETITLE"))->setText(BallTitle(m_firstName, m_lastName, hand()));
 }
 
-void frmBALL::focusFirstField() {
-    if (QWidget* last = entry->lastField(); last && entry->lastFieldKind() == QLatin1String("txt"))
-        setColours(last, entrycolour::navy, entrycolour::yellow);
-    check(QStringLiteral("chkBP_BUSED"))->setFocus(Qt::OtherFocusReason);
-}
-
 // ---- Record rules -------------------------------------------------------
 
 void frmBALL::ClearBall() {
@@ -494,12 +300,8 @@ void frmBALL::ClearBall() {
 }
 
 void frmBALL::clearHeader() {
-    for (const char* name :
-         {"lblBP_CAVERG", "lblBP_CROLL", "lblBP_CSPEED", "lblBP_CWEIGHT", "lblBP_CSTYLE"})
-        label(QString::fromLatin1(name))->clear();
+    clearStyleHeader();
     label(QStringLiteral("lblNAMETITLE"))->clear();
-    m_firstName.clear();
-    m_lastName.clear();
 }
 
 void frmBALL::showHeader(const CardBowler& bowler) {
@@ -569,17 +371,8 @@ DrilledBall frmBALL::ballFromScreen() const {
 bool frmBALL::StartNewBall() {
     ClearBall();
     CardBowler bowler;
-    QString error;
-    const RecordLookup found = ReadCardBowler(bowlerId(), bowler, &error);
-    if (found == RecordLookup::Failed) {
-        showMessage(QStringLiteral("The bowler could not be read.  ") + error,
-                    QStringLiteral("Error"), PromptIcon::Critical);
+    if (!readBowler(bowlerId(), bowler, AppState.appTitle))
         return false;
-    }
-    if (found == RecordLookup::NotFound) {
-        showMessage(QStringLiteral("Bowler Not Found"), AppState.appTitle);
-        return false;
-    }
     showHeader(bowler);
     showTitle();
     entry->setChanged(false);
@@ -589,24 +382,10 @@ bool frmBALL::StartNewBall() {
 bool frmBALL::LoadBall(int32_t id, int number) {
     CardBowler bowler;
     DrilledBall ball;
-    QString error;
-    // Both rows are read before anything is shown, so a ball that is not
-    // there leaves the screen (its header included) as it was.
-    RecordLookup found = ReadCardBowler(id, bowler, &error);
-    const bool bowlerFound = found == RecordLookup::Found;
-    if (bowlerFound)
-        found = ReadDrilledBall(id, number, ball, &error);
-    if (found == RecordLookup::Failed) {
-        showMessage(QStringLiteral("The ball could not be read.  ") + error,
-                    QStringLiteral("Error"), PromptIcon::Critical);
+    if (!readBowlerAndRecord(
+            id, bowler, [&](QString* error) { return ReadDrilledBall(id, number, ball, error); },
+            QStringLiteral("ball"), QStringLiteral("Ball Not Found"), AppState.appTitle))
         return false;
-    }
-    if (found == RecordLookup::NotFound) {
-        showMessage(bowlerFound ? QStringLiteral("Ball Not Found")
-                                : QStringLiteral("Bowler Not Found"),
-                    AppState.appTitle);
-        return false;
-    }
     showHeader(bowler);
     ClearBall();
     showBall(ball);
@@ -614,22 +393,6 @@ bool frmBALL::LoadBall(int32_t id, int number) {
     showTitle(); // with the ball's own hand
     entry->setChanged(false);
     return true;
-}
-
-void frmBALL::leaveFocusedField() {
-    // The field being typed in obeys its leave rule before it is stored.
-    QWidget* last = entry->lastField();
-    if (last && focusWidget() == last && entry->lastFieldKind() == QLatin1String("txt"))
-        leaveRules(last);
-}
-
-void frmBALL::ensureDate() {
-    // As leaving the field would: today when it holds no date.
-    QLineEdit* date = text(QStringLiteral("txtBP_BDATE"));
-    const QDate typed = ReadCardDate(date->text());
-    const QString normal = CardDateText(typed.isValid() ? typed : Clock::current().today());
-    if (normal != date->text())
-        date->setText(normal);
 }
 
 QString frmBALL::captionOf(const QString& control) const {
@@ -654,24 +417,10 @@ QString frmBALL::captionOf(const QString& control) const {
     return control;
 }
 
-bool frmBALL::reportMisfits(const DrilledBall& ball) {
-    return ::reportMisfits(
-        this, m_fields, BallColumnsThatDoNotFit(ball),
-        {.table = QStringLiteral("BPBALL"),
-         .record = QStringLiteral("ball"),
-         .controlFor =
-             [](const QString& column) {
-                 const BallColumn* c = BallColumnFor(column);
-                 return c ? QString(c->control) : QString();
-             },
-         .valueFor = [&](const QString& column) { return ball.value(column); },
-         .captionFor = [this](const QString& control) { return captionOf(control); }});
-}
-
-bool frmBALL::SaveBall(const QString& mode) {
+bool frmBALL::SaveBall(SaveMode mode) {
     leaveFocusedField();
-    ensureDate();
-    const bool saveNew = mode == QLatin1String("SAVENEW");
+    ensureDate(QStringLiteral("txtBP_BDATE"), true);
+    const bool saveNew = mode == SaveMode::SaveNew;
     DrilledBall ball = ballFromScreen();
     if (saveNew) {
         // The copy belongs to the card on the card screen now; the date was
@@ -679,49 +428,42 @@ bool frmBALL::SaveBall(const QString& mode) {
         ball.values.insert(QStringLiteral("BP_BCARDNO"),
                            label(QStringLiteral("lblBP_HCARDNO"))->text());
     }
-    if (reportMisfits(ball))
+    if (reportMisfits(
+            BallColumnsThatDoNotFit(ball), QStringLiteral("BPBALL"), QStringLiteral("ball"),
+            [](const QString& column) {
+                const BallColumn* c = BallColumnFor(column);
+                return c ? QString(c->control) : QString();
+            },
+            [&](const QString& column) { return ball.value(column); }))
         return false;
-    QString error;
     const BallSaveMode saveMode = saveNew ? BallSaveMode::SaveNew : BallSaveMode::Save;
-    SaveGuard guard;
-    guard.asLoaded = m_asLoaded;
-    const int number = saveMindingOtherStations(
-        QStringLiteral("ball"), guard,
-        [&] { return WriteDrilledBall(ball, saveMode, &error, &guard); },
+    const int number = writeRecord(
+        QStringLiteral("ball"),
+        [&](QString* error, SaveGuard* guard) {
+            return WriteDrilledBall(ball, saveMode, error, guard);
+        },
         [&] {
             m_theirsLoaded = LoadBall(ball.bowlerId, ball.number);
             MarkCurrentBall();
         });
-    if (guard.changedElsewhere)
+    if (number == 0)
         return false;
-    if (number == 0) {
-        showMessage(QStringLiteral("The ball could not be saved.  ") + error,
-                    QStringLiteral("Error"), PromptIcon::Critical);
-        return false;
-    }
     // Shown only now that the row is stored.
     if (saveNew)
         label(QStringLiteral("lblBP_BCARDNO"))->setText(ball.value(QStringLiteral("BP_BCARDNO")));
     label(QStringLiteral("lblBP_BBALL"))->setText(QString::number(number));
-    m_asLoaded = guard.written;
-    entry->setChanged(false);
     return true;
 }
 
-QString frmBALL::CHECKSAVE() {
-    // An edit still in the field being typed in obeys its leave rule first;
-    // a value as loaded is left as it is.
-    if (auto* edit = qobject_cast<QLineEdit*>(focusWidget()); edit && edit->isModified())
-        leaveFocusedField();
-    m_theirsLoaded = false;
-    if (!entry->changed())
-        return QStringLiteral("NO");
+SaveAnswer frmBALL::CHECKSAVE() {
+    if (!editsToAsk())
+        return SaveAnswer::No;
     if (TrimmedLength(text(QStringLiteral("txtBP_BNAME"))->text()) == 0) {
         // Nothing can be saved without a name; the command that asked stops
         // and the edits stay on screen.
         showMessage(QStringLiteral("You must enter a ball name!"), QStringLiteral("Message"));
         text(QStringLiteral("txtBP_BNAME"))->setFocus(Qt::OtherFocusReason);
-        return QStringLiteral("NOTSAVED");
+        return SaveAnswer::NotSaved;
     }
     const bool stored = !isNewBall();
     SaveQuestion q;
@@ -731,17 +473,17 @@ QString frmBALL::CHECKSAVE() {
     q.mode = stored ? QStringLiteral("S") : QStringLiteral("N");
     q.saveCaption = QStringLiteral("&Save Ball");
     q.saveNewCaption = QStringLiteral("Save as &New Ball");
-    const QString answer = askSaveChoice(q);
-    if (answer != QLatin1String("SAVE") && answer != QLatin1String("SAVENEW"))
-        return QStringLiteral("CANCEL");
-    if (!SaveBall(answer)) {
+    const SaveAnswer answer = saveAnswerOf(askSaveChoice(q));
+    if (answer == SaveAnswer::Cancel)
+        return SaveAnswer::Cancel;
+    if (!SaveBall(answer == SaveAnswer::SaveNew ? SaveMode::SaveNew : SaveMode::Save)) {
         // The edits stay on screen and still count as unsaved, unless the
         // user chose to load what another station stored instead.
         entry->setChanged(!m_theirsLoaded);
-        return QStringLiteral("NOTSAVED");
+        return SaveAnswer::NotSaved;
     }
     // A new ball saved is a new row, as Save as New makes.
-    return stored ? answer : QStringLiteral("SAVENEW");
+    return stored ? answer : SaveAnswer::SaveNew;
 }
 
 BallDeletion frmBALL::DeleteBallRecord(int32_t id, const QString& number) {
@@ -760,51 +502,27 @@ BallDeletion frmBALL::DeleteBallRecord(int32_t id, const QString& number) {
 }
 
 void frmBALL::BuildBallMenu() {
-    for (QAction* a : std::as_const(m_ballItems)) {
-        m_items.remove(a->objectName());
-        m_ballsMenu->removeAction(a);
-        a->deleteLater();
-    }
-    m_ballItems.clear();
     QString error;
     if (!BallList(bowlerId(), m_balls, &error))
         showMessage(QStringLiteral("The balls could not be read.  ") + error,
                     QStringLiteral("Error"), PromptIcon::Critical);
-    for (int i = 0; i < m_balls.size() && i < kMenuBalls; ++i) {
-        const int number = m_balls[i].number;
-        auto* a = new QAction(LiteralMenuText(m_balls[i].caption), m_ballsMenu);
-        a->setObjectName(QStringLiteral("mnuBALL(%1)").arg(i + 1));
-        a->setCheckable(true);
-        a->setData(number);
-        connect(a, &QAction::triggered, this, [this, number] { chooseBall(number); });
-        m_ballsMenu->insertAction(m_allBallsItem, a);
-        m_items.insert(a->objectName(), a);
-        m_ballItems << a;
-    }
-    m_allBallsItem->setVisible(m_balls.size() > kMenuBalls);
+    QList<std::pair<int, QString>> items;
+    for (const BallListEntry& b : std::as_const(m_balls))
+        items.append({b.number, LiteralMenuText(b.caption)});
+    fillRecordMenu(items);
 }
 
 void frmBALL::MarkCurrentBall() {
-    const int current = ballNumber();
-    const bool stored = !m_balls.isEmpty() && !isNewBall();
-    m_newBallItem->setChecked(!stored);
-    bool listed = false;
-    for (QAction* a : std::as_const(m_ballItems)) {
-        const bool on = stored && a->data().toInt() == current;
-        a->setChecked(on);
-        listed = listed || on;
-    }
-    // A ball beyond the menu is marked on the list of all balls.
-    m_allBallsItem->setChecked(stored && !listed && m_allBallsItem->isVisible());
+    markRecordMenu(ballNumber(), !m_balls.isEmpty() && !isNewBall());
 }
 
 void frmBALL::chooseBall(int number) {
-    const QString answer = CHECKSAVE();
-    if (answer == QLatin1String("NOTSAVED")) {
+    const SaveAnswer answer = CHECKSAVE();
+    if (answer == SaveAnswer::NotSaved) {
         MarkCurrentBall();
         return;
     }
-    if (answer == QLatin1String("SAVENEW"))
+    if (answer == SaveAnswer::SaveNew)
         BuildBallMenu();
     if (number > 0) {
         // A ball another station deleted meanwhile leaves the list.
@@ -812,18 +530,14 @@ void frmBALL::chooseBall(int number) {
             BuildBallMenu();
     } else {
         StartNewBall();
-        focusFirstField();
+        focusFirst(check(QStringLiteral("chkBP_BUSED")));
     }
     MarkCurrentBall();
     entry->setChanged(false);
 }
 
-void frmBALL::chooseFromList() {
-    const int number = frmBALLLIST::choose(this, m_balls, ballNumber());
-    if (number > 0)
-        chooseBall(number);
-    else
-        MarkCurrentBall();
+int frmBALL::chooseFromList() {
+    return frmBALLLIST::choose(this, m_balls, ballNumber());
 }
 
 void frmBALL::leaveRules(QWidget* control) {
@@ -844,16 +558,16 @@ void frmBALL::leaveRules(QWidget* control) {
 
 // ---- Commands -----------------------------------------------------------
 
-void frmBALL::saveCommand(const QString& mode) {
+void frmBALL::saveCommand(SaveMode mode) {
     QLineEdit* name = text(QStringLiteral("txtBP_BNAME"));
     if (TrimmedLength(name->text()) == 0) {
         showMessage(QStringLiteral("You must enter a ball name!"), QStringLiteral("Msg"));
         name->setFocus(Qt::OtherFocusReason);
         return;
     }
-    const bool saveNew = mode == QLatin1String("SAVENEW");
-    if (!askYesNo(saveNew ? QStringLiteral("Save this ball information as a new ball?")
-                          : QStringLiteral("Save this ball information?"),
+    if (!askYesNo(mode == SaveMode::SaveNew
+                      ? QStringLiteral("Save this ball information as a new ball?")
+                      : QStringLiteral("Save this ball information?"),
                   QStringLiteral("Msg")))
         return;
     if (!SaveBall(mode))
@@ -892,7 +606,7 @@ void frmBALL::deleteCommand() {
 }
 
 void frmBALL::exitCommand() {
-    if (CHECKSAVE() == QLatin1String("NOTSAVED"))
+    if (CHECKSAVE() == SaveAnswer::NotSaved)
         return;
     Screens::leave(this, QStringLiteral("frmHAND"));
 }
@@ -902,10 +616,10 @@ void frmBALL::exitCommand() {
 bool frmBALL::checkSaveBeforePrinting() {
     if (RefusePrintWhileJobRuns())
         return false;
-    const QString answer = CHECKSAVE();
-    if (answer == QLatin1String("NOTSAVED"))
+    const SaveAnswer answer = CHECKSAVE();
+    if (answer == SaveAnswer::NotSaved)
         return false;
-    if (answer == QLatin1String("SAVENEW")) {
+    if (answer == SaveAnswer::SaveNew) {
         BuildBallMenu();
         MarkCurrentBall();
     }
@@ -940,16 +654,8 @@ void frmBALL::directoryCommand() {
 
 // ---- Activation ---------------------------------------------------------
 
-void frmBALL::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    // Shown by the card screen (never by the screen's own dialogs, which
-    // leave it up).
-    if (!event->spontaneous())
-        activate();
-}
-
+// Shown by the card screen.
 void frmBALL::activate() {
-    refreshEnabled();
     QLabel* control = label(QStringLiteral("lblCONTROL"));
     if (control->text() != QLatin1String("C"))
         return;
@@ -959,7 +665,7 @@ void frmBALL::activate() {
     BuildBallMenu();
     StartNewBall();
     MarkCurrentBall();
-    focusFirstField();
+    focusFirst(check(QStringLiteral("chkBP_BUSED")));
     entry->setChanged(false);
 }
 
@@ -976,21 +682,5 @@ bool frmBALL::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    // Typing stops at the field's limit, also in a field the program filled
-    // beyond it (the validator only keeps a field within it).
-    if (typingPastLimit(watched, event))
-        return true;
-    // The menu's keys (Ctrl+X, Ctrl+A, Ctrl+D, ...) win over the editing keys
-    // of a text field.
-    if (event->type() == QEvent::ShortcutOverride && qobject_cast<QLineEdit*>(watched)) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const QKeySequence pressed(key->keyCombination());
-        for (QAction* a : std::as_const(m_items))
-            if (a->isEnabled() && a->isVisible() && !a->shortcut().isEmpty() &&
-                a->shortcut() == pressed) {
-                event->ignore();
-                return true;
-            }
-    }
-    return QWidget::eventFilter(watched, event);
+    return RecordScreen::eventFilter(watched, event);
 }

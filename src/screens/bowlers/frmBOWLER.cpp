@@ -410,32 +410,35 @@ std::optional<QString> ageText(const QDate& dob) {
     return QString::number(AgeInYears(dob));
 }
 
-bool isMenuShortcut(const QKeyEvent* key) {
-    const QKeyCombination k = key->keyCombination();
-    for (const QKeyCombination s :
-         {QKeyCombination(Qt::CTRL, Qt::Key_S), QKeyCombination(Qt::CTRL, Qt::Key_P),
-          QKeyCombination(Qt::CTRL, Qt::Key_X), QKeyCombination(Qt::CTRL, Qt::Key_A),
-          QKeyCombination(Qt::Key_F1), QKeyCombination(Qt::Key_F2)})
-        if (k == s)
-            return true;
-    return false;
-}
+const MenuSpec kMenus[] = {
+    menuRow("mnuMSAVE", "&Save         "),
+    itemRow("mnuMSAVE", "mnuSAVE", "&Save Bowler", QKeySequence(Qt::CTRL | Qt::Key_S)),
+    // Printing needs the print call; the directory is for entering bowlers.
+    menuRow("mnuMPRINT", "&Print         ", {}, MenuRule::Screen),
+    itemRow("mnuMPRINT", "mnuPRINT", "&Print Bowler Information",
+            QKeySequence(Qt::CTRL | Qt::Key_P), MenuRule::Screen),
+    menuRow("mnuMOPTIONS", "&Options         ", {}, MenuRule::Screen),
+    itemRow("mnuMOPTIONS", "mnuDIRECTORY", "&Directory", QKeySequence(Qt::Key_F2),
+            MenuRule::Screen),
+    menuRow("mnuMEXIT", "&Exit         "),
+    itemRow("mnuMEXIT", "mnuEXIT", "&Exit", QKeySequence(Qt::CTRL | Qt::Key_X)),
+    menuRow("mnuMHELP", "&Help         "),
+    itemRow("mnuMHELP", "mnuHELP", "&Help", QKeySequence(Qt::Key_F1)),
+    itemRow("mnuMHELP", "mnuHELPTOPIC", "Help &Topics"),
+    itemRow("mnuMHELP", "mnuABOUT", "&About ORB Pro Shop", QKeySequence(Qt::CTRL | Qt::Key_A)),
+};
 } // namespace
 
-frmBOWLER::frmBOWLER() {
-    setObjectName(QStringLiteral("frmBOWLER"));
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    auto* canvas = new QWidget(this);
-    canvas->setObjectName(QStringLiteral("frmBOWLERCanvas"));
-    setCentralWidget(canvas);
-
-    // Typing replaces what a field shows when the keyboard enters it, as on
-    // the card and ball screens (a default average of 0, a loaded value).
-    entry = new EntryConventions(this, EntryConventions::recordScreen(true));
-    buildMenus();
-    const FormFields f = buildFields(canvas, kFields, entry);
+frmBOWLER::frmBOWLER() : RecordScreen(QStringLiteral("frmBOWLER"), QStringLiteral("BPBOWLER")) {
+    buildMenus(kMenus);
+    own({
+        {"mnuSAVE", [this] { saveCommand(); }},
+        {"mnuPRINT", [this] { printCommand(); }},
+        {"mnuDIRECTORY", [this] { directoryCommand(); }},
+        {"mnuEXIT", [this] { exitCommand(); }},
+    });
+    m_fields = buildFields(canvas(), kFields, entry);
+    const FormFields& f = m_fields;
     lblBP_PIDNUM = f.get<QLabel>("lblBP_PIDNUM");
     lblBP_PAGE = f.get<QLabel>("lblBP_PAGE");
     lblLASTFORM = f.get<QLabel>("lblLASTFORM");
@@ -479,7 +482,7 @@ frmBOWLER::frmBOWLER() {
         c->setCompleter(nullptr);
     }
     // Down to the window's bottom edge in every screen mode.
-    lblSTATUS = addPromptLine(canvas, 5880, 660);
+    lblSTATUS = addPromptLine(canvas(), 5880, 660);
     entry->promptLine = lblSTATUS;
     entry->addTabButton(QStringLiteral("TAB"), -2000, 0);
     entry->onEnter = [this](QWidget* w) {
@@ -503,12 +506,10 @@ frmBOWLER::frmBOWLER() {
         edit->installEventFilter(this);
     beep = [] { QApplication::beep(); };
 
-    prepareRecordScreen(this, kEnterPurpose);
+    finishWindow(kEnterPurpose);
     // The navy background is the work area's; the menu bar keeps the desktop's.
     setPalette(QPalette());
     setAutoFillBackground(false);
-    setColours(canvas, entrycolour::navy, entrycolour::white);
-    setFixedSize(size());
     for (QPushButton* b : {cmdNEXT, cmdPREVIOUS, cmdNEW, cmdSELECT, cmdDELETE}) {
         // An unavailable command looks unavailable.
         QPalette p = b->palette();
@@ -521,83 +522,21 @@ frmBOWLER::frmBOWLER() {
     entry->setChanged(false);
 }
 
-void frmBOWLER::buildMenus() {
-    auto top = [this](const char* name, const char* caption) {
-        QMenu* m = menuBar()->addMenu(QString::fromLatin1(caption));
-        m->setObjectName(QString::fromLatin1(name));
-        m->menuAction()->setObjectName(QString::fromLatin1(name));
-        m_items.insert(QString::fromLatin1(name), m->menuAction());
-        m_topMenus << m;
-        return m;
-    };
-    auto add = [this](QMenu* menu, const char* name, const char* caption,
-                      const QKeySequence& shortcut) {
-        QAction* a = menu->addAction(QString::fromLatin1(caption));
-        a->setObjectName(QString::fromLatin1(name));
-        a->setShortcut(shortcut);
-        const QString itemName = QString::fromLatin1(name);
-        m_items.insert(itemName, a);
-        connect(a, &QAction::triggered, this, [this, itemName] {
-            if (const auto it = m_commands.constFind(itemName); it != m_commands.constEnd())
-                (*it)();
-        });
-        return a;
-    };
-    add(top("mnuMSAVE", "&Save         "), "mnuSAVE", "&Save Bowler",
-        QKeySequence(Qt::CTRL | Qt::Key_S));
-    add(top("mnuMPRINT", "&Print         "), "mnuPRINT", "&Print Bowler Information",
-        QKeySequence(Qt::CTRL | Qt::Key_P));
-    add(top("mnuMOPTIONS", "&Options         "), "mnuDIRECTORY", "&Directory",
-        QKeySequence(Qt::Key_F2));
-    add(top("mnuMEXIT", "&Exit         "), "mnuEXIT", "&Exit", QKeySequence(Qt::CTRL | Qt::Key_X));
-    QMenu* help = top("mnuMHELP", "&Help         ");
-    add(help, "mnuHELP", "&Help", QKeySequence(Qt::Key_F1));
-    add(help, "mnuHELPTOPIC", "Help &Topics", QKeySequence());
-    add(help, "mnuABOUT", "&About ORB Pro Shop", QKeySequence(Qt::CTRL | Qt::Key_A));
-    m_commands.insert(QStringLiteral("mnuSAVE"), [this] { saveCommand(); });
-    m_commands.insert(QStringLiteral("mnuPRINT"), [this] { printCommand(); });
-    m_commands.insert(QStringLiteral("mnuDIRECTORY"), [this] { directoryCommand(); });
-    m_commands.insert(QStringLiteral("mnuEXIT"), [this] { exitCommand(); });
-    refreshMenus();
-}
-
 void frmBOWLER::setPrintCall(std::function<void(int32_t)> print) {
     m_printPersonalInformation = std::move(print);
     refreshMenus();
 }
 
-void frmBOWLER::setCommand(const QString& itemName, std::function<void()> command) {
-    m_commands.insert(itemName, std::move(command));
+bool frmBOWLER::itemAvailable(const QString& itemName) const {
+    if (itemName.startsWith(QLatin1String("mnuMPRINT")) || itemName == QLatin1String("mnuPRINT"))
+        return static_cast<bool>(m_printPersonalInformation);
+    return !m_viewEditMode;
+}
+
+void frmBOWLER::refreshCommands() {
     refreshMenus();
-}
-
-QAction* frmBOWLER::item(const QString& itemName) const {
-    return m_items.value(itemName);
-}
-
-void frmBOWLER::refreshMenus() {
-    const bool enter = !m_viewEditMode;
-    const bool canPrint = static_cast<bool>(m_printPersonalInformation);
-    auto set = [this](const char* name, bool on) {
-        if (QAction* a = item(QString::fromLatin1(name)))
-            a->setEnabled(on);
-    };
-    // An item of a disabled menu is disabled too, so that its key does
-    // nothing either.
-    set("mnuMSAVE", true);
-    set("mnuSAVE", true);
-    set("mnuMPRINT", canPrint);
-    set("mnuPRINT", canPrint);
-    set("mnuMOPTIONS", enter);
-    set("mnuDIRECTORY", enter);
-    set("mnuMEXIT", true);
-    set("mnuEXIT", true);
-    set("mnuMHELP", true);
-    for (const char* name : {"mnuHELP", "mnuHELPTOPIC", "mnuABOUT"})
-        set(name, m_commands.contains(QString::fromLatin1(name)));
     for (QPushButton* b : {cmdNEXT, cmdPREVIOUS, cmdNEW, cmdSELECT, cmdDELETE})
-        if (b)
-            b->setEnabled(enter);
+        b->setEnabled(!m_viewEditMode);
 }
 
 bool frmBOWLER::isNewBowler() const {
@@ -609,16 +548,7 @@ QString frmBOWLER::callerScreen() const {
                                                      : QStringLiteral("frmMAIN");
 }
 
-void frmBOWLER::setVisible(bool visible) {
-    const bool handedOver = visible && !isVisible();
-    QMainWindow::setVisible(visible);
-    // Shown by another screen: prepare anew. The screen's own message boxes
-    // and dialogs never hide it, so coming back from them keeps every edit.
-    if (handedOver)
-        activateScreen();
-}
-
-void frmBOWLER::activateScreen() {
+void frmBOWLER::activate() {
     m_zipSetting =
         ReadSetting(QString::fromLatin1(kSettingsFile), QString::fromLatin1(kConfigSection),
                     QStringLiteral("MULTIPLE_ZIPCODES"));
@@ -632,7 +562,7 @@ void frmBOWLER::activateScreen() {
         setWindowTitle(AppState.appTitle + kEnterPurpose);
         entry->setChanged(false);
     }
-    refreshMenus();
+    refreshCommands();
 
     if (isNewBowler()) {
         // Whatever was left unsaved in an earlier visit was asked about then.
@@ -1037,8 +967,5 @@ bool frmBOWLER::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    // Declining the override lets the menu's shortcut take the key.
-    if (event->type() == QEvent::ShortcutOverride && isMenuShortcut(static_cast<QKeyEvent*>(event)))
-        return true;
-    return QMainWindow::eventFilter(watched, event);
+    return RecordScreen::eventFilter(watched, event);
 }

@@ -1,19 +1,12 @@
 #pragma once
 
 #include "records/BowlerRecord.h"
+#include "screens/RecordScreen.h"
 
-#include <QHash>
-#include <QMainWindow>
 #include <cstdint>
 #include <functional>
 
-class EntryConventions;
-class QAction;
-class QCheckBox;
 class QComboBox;
-class QLabel;
-class QLineEdit;
-class QMenu;
 class QPushButton;
 class QRadioButton;
 
@@ -21,7 +14,7 @@ class QRadioButton;
 // from the main window (caller code "M") or viewed and edited for the card
 // screen's bowler ("H"). Created once, then only hidden and shown; each time
 // another screen hands over to it, it prepares itself anew.
-class frmBOWLER : public QMainWindow {
+class frmBOWLER : public RecordScreen {
     Q_OBJECT
 public:
     frmBOWLER();
@@ -48,20 +41,21 @@ public:
     void exitCommand();
     void directoryCommand();
 
-    // What a menu item does when this screen does not do it itself (help,
-    // about, the print call); an item without one stays unavailable.
-    void setCommand(const QString& itemName, std::function<void()> command);
     // The call that prints a stored bowler's personal information, attached
     // with the print layouts; without it the Print menu is unavailable.
     void setPrintCall(std::function<void(int32_t id)> print);
     // The system beep of a changed date of birth.
     std::function<void()> beep;
 
-    QAction* item(const QString& itemName) const;
     bool isNewBowler() const;
     QString zipSetting() const { return m_zipSetting; }
 
-    EntryConventions* entry = nullptr;
+protected:
+    void activate() override;
+    bool itemAvailable(const QString& itemName) const override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
     QLabel* lblBP_PIDNUM = nullptr;
     QLabel* lblBP_PAGE = nullptr;
     QLabel* lblLASTFORM = nullptr;
@@ -94,15 +88,7 @@ public:
     QPushButton* cmdSELECT = nullptr;
     QPushButton* cmdDELETE = nullptr;
 
-    void setVisible(bool visible) override;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    void buildMenus();
-    void refreshMenus();
-    void activateScreen();
+    void refreshCommands();
     void clearFields();
     void showBowler(const Bowler& b);
     Bowler bowlerOnScreen() const;
@@ -114,13 +100,9 @@ private:
     void navigate(bool forward);
     QString callerScreen() const;
 
-    QHash<QString, QAction*> m_items;
-    QHash<QString, std::function<void()>> m_commands;
-    QList<QMenu*> m_topMenus;
     bool m_viewEditMode = false;
     QString m_zipSetting;
     QString m_dobAtFocus;
     QString m_lastSaveError;
-    StoredRow m_asLoaded; // the bowler's row as this screen read it
     std::function<void(int32_t id)> m_printPersonalInformation;
 };

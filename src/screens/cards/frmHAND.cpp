@@ -18,6 +18,7 @@
 #include "records/CardDisplay.h"
 #include "records/CardRecord.h"
 #include "records/StoredRow.h"
+#include "screens/RecordForm.h"
 #include "screens/ScreenParts.h"
 #include "screens/cards/CardPicture.h"
 #include "screens/cards/frmCARDLIST.h"
@@ -38,65 +39,13 @@
 #include <utility>
 
 namespace {
+using namespace recordform;
 using Roles = EntryConventions::Roles;
-const Roles kEveryRole = EntryConventions::AllRoles;
 const Roles kNoLeave =
     EntryConventions::EnterRole | EntryConventions::KeyRole | EntryConventions::ChangeRole;
 
 const QColor kOlive(192, 192, 0);
 const QString kNew = QStringLiteral("NEW");
-// The Cards menu lists this many cards; a bowler with more reaches the rest
-// through the list of all cards.
-constexpr int kMenuCards = 50;
-
-FieldStyle captionStyle(bool underline = false) {
-    return {.face = "Arial",
-            .pointSize = 9.75,
-            .bold = true,
-            .underline = underline,
-            .background = entrycolour::navy,
-            .text = entrycolour::white,
-            .transparent = true};
-}
-
-FieldStyle valueStyle() {
-    return {.face = "MS Sans Serif",
-            .pointSize = 9.75,
-            .bold = true,
-            .background = entrycolour::navy,
-            .text = entrycolour::white,
-            .transparent = true};
-}
-
-FieldSpec field(const char* name, QRectF rect, int tab, int limit, const char* prompt,
-                Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter, bool visible = true) {
-    return {.name = name,
-            .kind = FieldKind::Text,
-            .rect = rect,
-            .prompt = prompt,
-            .maxLength = limit,
-            .align = align,
-            .tab = tab,
-            .roles = kEveryRole,
-            .style = fieldstyle::recordField(),
-            .visible = visible};
-}
-
-const Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
-const Qt::Alignment kCentre = Qt::AlignHCenter | Qt::AlignVCenter;
-
-FieldSpec check(const char* name, QRectF rect, const char* caption, int tab, const char* prompt,
-                Roles roles = kEveryRole, bool visible = true) {
-    return {.name = name,
-            .kind = FieldKind::Check,
-            .rect = rect,
-            .text = caption,
-            .prompt = prompt,
-            .tab = tab,
-            .roles = roles,
-            .style = captionStyle(),
-            .visible = visible};
-}
 
 // The same control one font step (0.75 point) smaller.
 FieldSpec smaller(FieldSpec f) {
@@ -104,43 +53,15 @@ FieldSpec smaller(FieldSpec f) {
     return f;
 }
 
-FieldSpec caption(const char* name, QRectF rect, const char* text,
-                  Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter, bool underline = false,
-                  bool visible = true) {
-    return {.name = name,
-            .rect = rect,
-            .text = text,
-            .align = align,
-            .style = captionStyle(underline),
-            .visible = visible};
-}
-
-FieldSpec value(const char* name, QRectF rect, Qt::Alignment align = Qt::AlignLeft,
-                bool visible = true) {
-    return {.name = name,
-            .rect = rect,
-            .align = align | Qt::AlignVCenter,
-            .style = valueStyle(),
-            .visible = visible};
-}
-
-FieldSpec line(const char* name, double x1, double y1, double x2, double y2) {
-    return {.name = name, .kind = FieldKind::Line, .rect = {x1, y1, x2 - x1, y2 - y1}};
-}
-
-FieldSpec circle(const char* name, QRectF rect) {
-    return {.name = name, .kind = FieldKind::Shape, .rect = rect};
-}
-
 // The hand drawing: holes, spans, bridge and the panel's rules. Declared
 // first so the fields lie on top of it.
 const FieldSpec kDrawing[] = {
-    circle("shpFINGER(0)", {1620, 810, 915, 915}), circle("shpFINGER(1)", {4500, 810, 915, 1005}),
-    circle("shpTHUMB", {3060, 3600, 915, 915}),    line("linSPAN(0)", 2250, 1710, 3240, 3690),
-    line("linSPAN(1)", 4770, 1710, 3790, 3690),    line("linBRIDGE", 2520, 1260, 4500, 1260),
-    line("linPANEL", 6930, 0, 6930, 5430),         line("linOVAL(0)", 7860, 1230, 7860, 2010),
-    line("linOVAL(1)", 7020, 1605, 8700, 1605),    line("linPANELRULE", 6930, 2790, 9810, 2790),
-    line("linRULE(0)", 0, 5430, 9810, 5430),       line("linRULE(1)", 0, 5880, 9810, 5880),
+    shape("shpFINGER(0)", {1620, 810, 915, 915}), shape("shpFINGER(1)", {4500, 810, 915, 1005}),
+    shape("shpTHUMB", {3060, 3600, 915, 915}),    line("linSPAN(0)", 2250, 1710, 3240, 3690),
+    line("linSPAN(1)", 4770, 1710, 3790, 3690),   line("linBRIDGE", 2520, 1260, 4500, 1260),
+    line("linPANEL", 6930, 0, 6930, 5430),        line("linOVAL(0)", 7860, 1230, 7860, 2010),
+    line("linOVAL(1)", 7020, 1605, 8700, 1605),   line("linPANELRULE", 6930, 2790, 9810, 2790),
+    line("linRULE(0)", 0, 5430, 9810, 5430),      line("linRULE(1)", 0, 5880, 9810, 5880),
 };
 
 struct PictureSpec {
@@ -172,6 +93,42 @@ const PictureSpec kPictures[] = {
     // Placed on the offset and CLT rows by hand.
     {"imgOFFCLT(0)", CardPicture::Kind::Left, {5850, kOffsetArrowTop, 765, 150}},
     {"imgOFFCLT(1)", CardPicture::Kind::Right, {5850, kCltArrowTop, 765, 150}},
+};
+
+const MenuSpec kMenus[] = {
+    menuRow("mnuMCARDS", "&Cards       "),
+    {.name = "mnuCARD(0)", .parent = "mnuMCARDS", .caption = "&New Card", .checkable = true},
+    {.name = "mnuCARDLIST",
+     .parent = "mnuMCARDS",
+     .caption = "All Cards...",
+     .checkable = true,
+     .visible = false},
+
+    menuRow("mnuMSAVE", "&Save         "),
+    itemRow("mnuMSAVE", "mnuSAVE", "&Save Card", QKeySequence(Qt::CTRL | Qt::Key_S)),
+    itemRow("mnuMSAVE", "mnuSAVENEW", "Save as &New Card"),
+
+    menuRow("mnuMPRINT", "&Print         "),
+    itemRow("mnuMPRINT", "mnuPRINT", "&Print Card in Fractions",
+            QKeySequence(Qt::CTRL | Qt::Key_P)),
+    itemRow("mnuMPRINT", "mnuPRINTT", "&Print Card in Thousands"),
+
+    menuRow("mnuMOPTION", "&Options         "),
+    itemRow("mnuMOPTION", "mnuDIRECTORY", "&Directory", QKeySequence(Qt::Key_F2)),
+    itemRow("mnuMOPTION", "mnuBALLS", "View/Edit Balls", QKeySequence(Qt::CTRL | Qt::Key_V),
+            MenuRule::Screen),
+    itemRow("mnuMOPTION", "mnuBOWLER", "View/Edit Personal Info",
+            QKeySequence(Qt::CTRL | Qt::Key_I), MenuRule::Screen),
+    itemRow("mnuMOPTION", "mnuCONVERT", "Conversion &Table", QKeySequence(Qt::CTRL | Qt::Key_T)),
+    itemRow("mnuMOPTION", "mnuDELETE", "&Delete Card", QKeySequence(Qt::CTRL | Qt::Key_D)),
+
+    menuRow("mnuMEXIT", "&Exit         "),
+    itemRow("mnuMEXIT", "mnuEXIT", "&Exit", QKeySequence(Qt::CTRL | Qt::Key_X)),
+
+    menuRow("mnuMHELP", "&Help         "),
+    itemRow("mnuMHELP", "mnuHELP", "&Help", QKeySequence(Qt::Key_F1)),
+    itemRow("mnuMHELP", "mnuHELPTOPIC", "Help &Topics"),
+    itemRow("mnuMHELP", "mnuABOUT", "&About ORB Pro Shop", QKeySequence(Qt::CTRL | Qt::Key_A)),
 };
 
 // Labels, fields and check boxes; tab order as the pro shop works through a
@@ -384,24 +341,21 @@ void moveTo(QWidget* w, const QRectF& design) {
 
 } // namespace
 
-frmHAND::frmHAND() {
-    setObjectName(QStringLiteral("frmHAND"));
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    m_menuBar = new QMenuBar(this);
-    m_menuBar->setObjectName(QStringLiteral("mnuBAR"));
-    layout->setMenuBar(m_menuBar);
-    m_canvas = new QWidget(this);
-    m_canvas->setObjectName(QStringLiteral("frmHANDCanvas"));
-    layout->addWidget(m_canvas);
-
-    entry = new EntryConventions(this, EntryConventions::recordScreen(true));
+frmHAND::frmHAND() : RecordScreen(QStringLiteral("frmHAND"), QStringLiteral("BPHAND")) {
     buildWindow();
-    buildMenus();
+    buildMenus(kMenus);
+    useRecordMenu(QStringLiteral("mnuMCARDS"), QStringLiteral("mnuCARD(0)"),
+                  QStringLiteral("mnuCARDLIST"), QStringLiteral("mnuCARD"));
+    own({
+        {"mnuSAVE", [this] { saveCommand(SaveMode::Save); }},
+        {"mnuSAVENEW", [this] { saveCommand(SaveMode::SaveNew); }},
+        {"mnuDIRECTORY", [this] { directoryCommand(); }},
+        {"mnuBALLS", [this] { ballsCommand(); }},
+        {"mnuBOWLER", [this] { personalInfoCommand(); }},
+        {"mnuCONVERT", [this] { conversionTableCommand(); }},
+        {"mnuDELETE", [this] { deleteCommand(); }},
+        {"mnuEXIT", [this] { exitCommand(); }},
+    });
     wireRules();
 
     // The screen's own font: the conversion table is lined up in it.
@@ -409,12 +363,7 @@ frmHAND::frmHAND() {
     m_padFont.setPointSizeF(8.25);
     m_padFont.setBold(true);
 
-    setFormSizeTwips(this, 9720, 6900);
-    setFixedSize(size());
-    prepareRecordScreen(this, QStringLiteral(" - Enter Bowler's Card Information"));
-    setColours(m_canvas, entrycolour::navy, entrycolour::white);
-    keepDesktopLook(m_menuBar);
-    m_menuBar->setFont(QApplication::font(m_menuBar));
+    finishWindow(QStringLiteral(" - Enter Bowler's Card Information"));
 
     ClearCard();
     mirrorByHand();
@@ -423,21 +372,9 @@ frmHAND::frmHAND() {
 }
 
 void frmHAND::buildWindow() {
-    m_fields = buildFields(m_canvas, kDrawing);
-    for (QWidget* w : m_fields.all()) {
-        if (auto* shape = qobject_cast<ShapeWidget*>(w)) {
-            shape->form = ShapeWidget::Form::Ellipse;
-            shape->fillColour = QColor();
-            shape->borderColour = entrycolour::white;
-            shape->borderWidth = 2;
-            shape->setAttribute(Qt::WA_TransparentForMouseEvents);
-        } else if (auto* l = qobject_cast<LineWidget*>(w)) {
-            l->colour = entrycolour::white;
-            l->borderWidth = 2;
-        }
-    }
+    buildDrawing(kDrawing, ShapeWidget::Form::Ellipse);
     for (const PictureSpec& p : kPictures) {
-        auto* picture = new CardPicture(p.kind, m_canvas, p.heading);
+        auto* picture = new CardPicture(p.kind, canvas(), p.heading);
         picture->setObjectName(QString::fromLatin1(p.name));
         placeTwips(picture, p.rect.x(), p.rect.y(), p.rect.width(), p.rect.height(),
                    ControlKind::Image);
@@ -446,26 +383,7 @@ void frmHAND::buildWindow() {
     m_fields.widget(QStringLiteral("imgOFFCLT(0)"))->hide();
     m_fields.widget(QStringLiteral("imgOFFCLT(1)"))->hide();
 
-    const FormFields made = buildFields(m_canvas, kFields, entry);
-    for (auto it = made.all().constBegin(); it != made.all().constEnd(); ++it)
-        m_fields.insert(it.key(), it.value());
-
-    for (const FieldSpec& f : kFields) {
-        if (f.kind == FieldKind::Check) {
-            // A white box with a black mark, as on the desktop.
-            auto* box = check(f.name);
-            QPalette p = box->palette();
-            p.setColor(QPalette::Base, entrycolour::white);
-            p.setColor(QPalette::Text, entrycolour::black);
-            box->setPalette(p);
-        }
-        if (f.kind != FieldKind::Text || f.maxLength <= 0)
-            continue;
-        QLineEdit* edit = text(f.name);
-        setTypingLimit(edit, f.maxLength);
-    }
-    for (QLineEdit* edit : m_canvas->findChildren<QLineEdit*>())
-        edit->installEventFilter(this);
+    buildRecordFields(kFields);
 
     // The number follows the caption "Card #" closely.
     QLabel* cap = label(QStringLiteral("lblCAPCARD"));
@@ -476,114 +394,13 @@ void frmHAND::buildWindow() {
     QRectF n = designGeometry(number);
     n.moveLeft(c.left() + captionWidth + 60);
     setDesignGeometry(number, n);
-
-    entry->promptLine = addPromptLine(m_canvas, 5940, 600);
-    // Narrow enough to lie wholly outside the window, in every screen mode.
-    QPushButton* tab = entry->addTabButton(QStringLiteral("TAB"), -630, 4050);
-    setDesignGeometry(tab, QRectF(-630, 4050, 600, 375));
 }
 
-QAction* frmHAND::addItem(QMenu* menu, const QString& name, const QString& caption,
-                          const QKeySequence& shortcut) {
-    QAction* a = menu->addAction(caption);
-    a->setObjectName(name);
-    if (!shortcut.isEmpty())
-        a->setShortcut(shortcut);
-    m_items.insert(name, a);
-    return a;
-}
-
-void frmHAND::buildMenus() {
-    auto top = [this](const QString& name, const QString& caption) {
-        QMenu* m = m_menuBar->addMenu(caption);
-        m->setObjectName(name);
-        m->menuAction()->setObjectName(name);
-        m_items.insert(name, m->menuAction());
-        return m;
-    };
-    m_cardsMenu = top(QStringLiteral("mnuMCARDS"), QStringLiteral("&Cards       "));
-    m_newCardItem = addItem(m_cardsMenu, QStringLiteral("mnuCARD(0)"), QStringLiteral("&New Card"));
-    m_newCardItem->setCheckable(true);
-    m_newCardItem->setData(0);
-    connect(m_newCardItem, &QAction::triggered, this, [this] { chooseCard(0); });
-    m_allCardsItem =
-        addItem(m_cardsMenu, QStringLiteral("mnuCARDLIST"), QStringLiteral("All Cards..."));
-    m_allCardsItem->setCheckable(true);
-    m_allCardsItem->setVisible(false);
-    connect(m_allCardsItem, &QAction::triggered, this, &frmHAND::chooseFromList);
-
-    QMenu* save = top(QStringLiteral("mnuMSAVE"), QStringLiteral("&Save         "));
-    addItem(save, QStringLiteral("mnuSAVE"), QStringLiteral("&Save Card"),
-            QKeySequence(Qt::CTRL | Qt::Key_S));
-    addItem(save, QStringLiteral("mnuSAVENEW"), QStringLiteral("Save as &New Card"));
-
-    QMenu* print = top(QStringLiteral("mnuMPRINT"), QStringLiteral("&Print         "));
-    addItem(print, QStringLiteral("mnuPRINT"), QStringLiteral("&Print Card in Fractions"),
-            QKeySequence(Qt::CTRL | Qt::Key_P));
-    addItem(print, QStringLiteral("mnuPRINTT"), QStringLiteral("&Print Card in Thousands"));
-
-    QMenu* options = top(QStringLiteral("mnuMOPTION"), QStringLiteral("&Options         "));
-    addItem(options, QStringLiteral("mnuDIRECTORY"), QStringLiteral("&Directory"),
-            QKeySequence(Qt::Key_F2));
-    addItem(options, QStringLiteral("mnuBALLS"), QStringLiteral("View/Edit Balls"),
-            QKeySequence(Qt::CTRL | Qt::Key_V));
-    addItem(options, QStringLiteral("mnuBOWLER"), QStringLiteral("View/Edit Personal Info"),
-            QKeySequence(Qt::CTRL | Qt::Key_I));
-    addItem(options, QStringLiteral("mnuCONVERT"), QStringLiteral("Conversion &Table"),
-            QKeySequence(Qt::CTRL | Qt::Key_T));
-    addItem(options, QStringLiteral("mnuDELETE"), QStringLiteral("&Delete Card"),
-            QKeySequence(Qt::CTRL | Qt::Key_D));
-
-    QMenu* exit = top(QStringLiteral("mnuMEXIT"), QStringLiteral("&Exit         "));
-    addItem(exit, QStringLiteral("mnuEXIT"), QStringLiteral("&Exit"),
-            QKeySequence(Qt::CTRL | Qt::Key_X));
-
-    QMenu* help = top(QStringLiteral("mnuMHELP"), QStringLiteral("&Help         "));
-    addItem(help, QStringLiteral("mnuHELP"), QStringLiteral("&Help"), QKeySequence(Qt::Key_F1));
-    addItem(help, QStringLiteral("mnuHELPTOPIC"), QStringLiteral("Help &Topics"));
-    addItem(help, QStringLiteral("mnuABOUT"), QStringLiteral("&About ORB Pro Shop"),
-            QKeySequence(Qt::CTRL | Qt::Key_A));
-
-    const QList<std::pair<const char*, std::function<void()>>> own = {
-        {"mnuSAVE", [this] { saveCommand(QStringLiteral("SAVE")); }},
-        {"mnuSAVENEW", [this] { saveCommand(QStringLiteral("SAVENEW")); }},
-        {"mnuDIRECTORY", [this] { directoryCommand(); }},
-        {"mnuBALLS", [this] { ballsCommand(); }},
-        {"mnuBOWLER", [this] { personalInfoCommand(); }},
-        {"mnuCONVERT", [this] { conversionTableCommand(); }},
-        {"mnuDELETE", [this] { deleteCommand(); }},
-        {"mnuEXIT", [this] { exitCommand(); }},
-    };
-    for (const auto& [name, command] : own)
-        connect(item(QString::fromLatin1(name)), &QAction::triggered, this, command);
-    for (const char* name : {"mnuPRINT", "mnuPRINTT", "mnuHELP", "mnuHELPTOPIC", "mnuABOUT"}) {
-        const QString n = QString::fromLatin1(name);
-        connect(item(n), &QAction::triggered, this, [this, n] {
-            if (const auto it = m_commands.constFind(n); it != m_commands.constEnd() && *it)
-                (*it)();
-        });
-    }
-    refreshEnabled();
-}
-
-void frmHAND::setCommand(const QString& itemName, std::function<void()> command) {
-    m_commands.insert(itemName, std::move(command));
-    refreshEnabled();
-}
-
-QAction* frmHAND::item(const QString& itemName) const {
-    return m_items.value(itemName);
-}
-
-void frmHAND::refreshEnabled() {
-    for (const char* name : {"mnuPRINT", "mnuPRINTT", "mnuHELP", "mnuHELPTOPIC", "mnuABOUT"}) {
-        const QString n = QString::fromLatin1(name);
-        item(n)->setEnabled(m_commands.contains(n));
-    }
+bool frmHAND::itemAvailable(const QString& itemName) const {
     // The hand-overs work once the screens they open are there.
-    item(QStringLiteral("mnuBALLS"))->setEnabled(Screens::isRegistered(QStringLiteral("frmBALL")));
-    item(QStringLiteral("mnuBOWLER"))
-        ->setEnabled(Screens::isRegistered(QStringLiteral("frmBOWLER")));
+    if (itemName == QLatin1String("mnuBALLS"))
+        return Screens::isRegistered(QStringLiteral("frmBALL"));
+    return Screens::isRegistered(QStringLiteral("frmBOWLER"));
 }
 
 void frmHAND::wireRules() {
@@ -605,18 +422,6 @@ void frmHAND::wireRules() {
          {"chkBP_HGRIP", "chkBP_HFGRIP", "chkBP_HINSERT", "chkBP_HSLUG", "chkBP_HBEVEL"})
         connect(check(QString::fromLatin1(name)), &QCheckBox::clicked, this,
                 [this] { RefreshCardDisplay(); });
-}
-
-QLineEdit* frmHAND::text(const QString& name) const {
-    return m_fields.get<QLineEdit>(name);
-}
-
-QCheckBox* frmHAND::check(const QString& name) const {
-    return m_fields.get<QCheckBox>(name);
-}
-
-QLabel* frmHAND::label(const QString& name) const {
-    return m_fields.get<QLabel>(name);
 }
 
 bool frmHAND::isNewCard() const {
@@ -734,24 +539,11 @@ DrillCard frmHAND::cardFromScreen() const {
 bool frmHAND::LoadCard(int32_t bowlerId, int cardNumber) {
     CardBowler bowler;
     DrillCard card;
-    QString error;
-    // Both rows are read before anything is shown, so a card that is not
-    // there leaves the screen (the hand included) as it was.
-    RecordLookup found = ReadCardBowler(bowlerId, bowler, &error);
-    const bool bowlerFound = found == RecordLookup::Found;
-    if (bowlerFound)
-        found = ReadDrillCard(bowlerId, cardNumber, card, &error);
-    if (found == RecordLookup::Failed) {
-        showMessage(QStringLiteral("The card could not be read.  ") + error,
-                    QStringLiteral("Error"), PromptIcon::Critical);
+    if (!readBowlerAndRecord(
+            bowlerId, bowler,
+            [&](QString* error) { return ReadDrillCard(bowlerId, cardNumber, card, error); },
+            QStringLiteral("card"), QStringLiteral("Card Not Found"), QStringLiteral("Msg")))
         return false;
-    }
-    if (found == RecordLookup::NotFound) {
-        showMessage(bowlerFound ? QStringLiteral("Card Not Found")
-                                : QStringLiteral("Bowler Not Found"),
-                    QStringLiteral("Msg"));
-        return false;
-    }
     showHeader(bowler, false);
     ClearCard();
     showCard(card);
@@ -765,34 +557,12 @@ bool frmHAND::LoadCard(int32_t bowlerId, int cardNumber) {
 bool frmHAND::StartNewCard() {
     ClearCard();
     CardBowler bowler;
-    QString error;
-    const RecordLookup found = ReadCardBowler(bowlerId(), bowler, &error);
-    if (found == RecordLookup::Failed) {
-        showMessage(QStringLiteral("The bowler could not be read.  ") + error,
-                    QStringLiteral("Error"), PromptIcon::Critical);
+    if (!readBowler(bowlerId(), bowler, QStringLiteral("Msg")))
         return false;
-    }
-    if (found == RecordLookup::NotFound) {
-        showMessage(QStringLiteral("Bowler Not Found"), QStringLiteral("Msg"));
-        return false;
-    }
     showHeader(bowler, true);
     mirrorByHand();
     entry->setChanged(false);
     return true;
-}
-
-void frmHAND::leaveFocusedField() {
-    // The field being typed in obeys its leave rule before it is stored.
-    QWidget* last = entry->lastField();
-    if (last && focusWidget() == last && entry->lastFieldKind() == QLatin1String("txt"))
-        leaveRules(last);
-}
-
-void frmHAND::ensureDate() {
-    QLineEdit* date = text(QStringLiteral("txtBP_HDATE"));
-    if (!ReadCardDate(date->text()).isValid())
-        date->setText(CardDateText(Clock::current().today()));
 }
 
 QString frmHAND::captionOf(const QString& control) const {
@@ -817,138 +587,92 @@ QString frmHAND::captionOf(const QString& control) const {
     return c.isEmpty() ? control : c;
 }
 
-bool frmHAND::reportMisfits(const DrillCard& card) {
-    return ::reportMisfits(
-        this, m_fields, CardColumnsThatDoNotFit(card),
-        {.table = QStringLiteral("BPHAND"),
-         .record = QStringLiteral("card"),
-         .controlFor =
-             [](const QString& column) {
-                 const CardColumn* c = CardColumnFor(column);
-                 return c ? QString(c->control) : QString();
-             },
-         .valueFor = [&](const QString& column) { return card.value(column); },
-         .captionFor = [this](const QString& control) { return captionOf(control); }});
-}
-
-bool frmHAND::SaveCard(const QString& mode) {
+bool frmHAND::SaveCard(SaveMode mode) {
     leaveFocusedField();
-    ensureDate();
+    ensureDate(QStringLiteral("txtBP_HDATE"), false);
     const DrillCard card = cardFromScreen();
-    if (reportMisfits(card))
+    if (reportMisfits(
+            CardColumnsThatDoNotFit(card), QStringLiteral("BPHAND"), QStringLiteral("card"),
+            [](const QString& column) {
+                const CardColumn* c = CardColumnFor(column);
+                return c ? QString(c->control) : QString();
+            },
+            [&](const QString& column) { return card.value(column); }))
         return false;
-    QString error;
     const CardSaveMode saveMode =
-        mode == QLatin1String("SAVENEW") ? CardSaveMode::SaveNew : CardSaveMode::Save;
-    SaveGuard guard;
-    guard.asLoaded = m_asLoaded;
-    const int number = saveMindingOtherStations(
-        QStringLiteral("card"), guard,
-        [&] { return SaveDrillCard(card, saveMode, &error, &guard); },
+        mode == SaveMode::SaveNew ? CardSaveMode::SaveNew : CardSaveMode::Save;
+    const int number = writeRecord(
+        QStringLiteral("card"),
+        [&](QString* error, SaveGuard* guard) {
+            return SaveDrillCard(card, saveMode, error, guard);
+        },
         [&] { m_theirsLoaded = LoadCard(card.bowlerId, card.number); });
-    if (guard.changedElsewhere)
+    if (number == 0)
         return false;
-    if (number == 0) {
-        showMessage(QStringLiteral("The card could not be saved.  ") + error,
-                    QStringLiteral("Error"), PromptIcon::Critical);
-        return false;
-    }
     // Shown only now that the row is stored.
     setCardNumber(QString::number(number));
-    m_asLoaded = guard.written;
-    entry->setChanged(false);
     return true;
 }
 
 void frmHAND::BuildCardMenu() {
-    for (QAction* a : m_cardItems) {
-        m_items.remove(a->objectName());
-        m_cardsMenu->removeAction(a);
-        a->deleteLater();
-    }
-    m_cardItems.clear();
     m_cards.clear();
     QString error;
     if (!CardNumbers(bowlerId(), m_cards, &error))
         showMessage(QStringLiteral("The cards could not be read.  ") + error,
                     QStringLiteral("Error"), PromptIcon::Critical);
-    for (int i = 0; i < m_cards.size() && i < kMenuCards; ++i) {
-        const int number = m_cards[i];
-        auto* a = new QAction(QStringLiteral("Card #") + QString::number(number), m_cardsMenu);
-        a->setObjectName(QStringLiteral("mnuCARD(%1)").arg(i + 1));
-        a->setCheckable(true);
-        a->setData(number);
-        connect(a, &QAction::triggered, this, [this, number] { chooseCard(number); });
-        m_cardsMenu->insertAction(m_allCardsItem, a);
-        m_items.insert(a->objectName(), a);
-        m_cardItems << a;
-    }
-    m_allCardsItem->setVisible(m_cards.size() > kMenuCards);
+    QList<std::pair<int, QString>> items;
+    for (const int number : std::as_const(m_cards))
+        items.append({number, QStringLiteral("Card #") + QString::number(number)});
+    fillRecordMenu(items);
 }
 
 void frmHAND::MarkCurrentCard() {
-    const int current = cardNumber();
-    const bool stored = !m_cards.isEmpty() && !isNewCard();
-    m_newCardItem->setChecked(!stored);
-    bool listed = false;
-    for (QAction* a : m_cardItems) {
-        const bool on = stored && a->data().toInt() == current;
-        a->setChecked(on);
-        listed = listed || on;
-    }
-    // A card beyond the menu is marked on the list of all cards.
-    m_allCardsItem->setChecked(stored && !listed && m_allCardsItem->isVisible());
+    markRecordMenu(cardNumber(), !m_cards.isEmpty() && !isNewCard());
 }
 
-QString frmHAND::CHECKSAVE() {
-    // An edit still in the field being typed in obeys its leave rule first;
-    // a value as loaded is left as it is.
-    if (auto* edit = qobject_cast<QLineEdit*>(focusWidget()); edit && edit->isModified())
-        leaveFocusedField();
-    m_theirsLoaded = false;
-    if (!entry->changed())
-        return QStringLiteral("NO");
+SaveAnswer frmHAND::CHECKSAVE() {
+    if (!editsToAsk())
+        return SaveAnswer::No;
     const bool stored = !isNewCard();
     SaveQuestion q;
     q.message = stored ? QStringLiteral("Changes have been made to this card, would you like to "
                                         "save these changes?")
                        : QStringLiteral("Save this new card information?");
     q.mode = stored ? QStringLiteral("S") : QStringLiteral("N");
-    const QString answer = askSaveChoice(q);
+    SaveAnswer answer = saveAnswerOf(askSaveChoice(q));
     bool saved = true;
     if (stored) {
-        if (answer == QLatin1String("SAVE") || answer == QLatin1String("SAVENEW"))
-            saved = SaveCard(answer);
-    } else if (answer == QLatin1String("SAVE")) {
+        if (answer != SaveAnswer::Cancel)
+            saved = SaveCard(answer == SaveAnswer::SaveNew ? SaveMode::SaveNew : SaveMode::Save);
+    } else if (answer == SaveAnswer::Save) {
+        // A new card saved is a new row.
+        answer = SaveAnswer::SaveNew;
         AppState.saveChoice = QStringLiteral("SAVENEW");
-        saved = SaveCard(QStringLiteral("SAVE"));
+        saved = SaveCard(SaveMode::Save);
     }
     if (!saved) {
         // The edits stay on screen and still count as unsaved, unless the
         // user chose to load what another station stored instead.
         entry->setChanged(!m_theirsLoaded);
-        return QStringLiteral("NOTSAVED");
+        return SaveAnswer::NotSaved;
     }
     entry->setChanged(false);
-    return AppState.saveChoice;
+    return answer;
 }
 
 void frmHAND::chooseCard(int number) {
-    const QString answer = CHECKSAVE();
-    if (answer == QLatin1String("NOTSAVED")) {
+    const SaveAnswer answer = CHECKSAVE();
+    if (answer == SaveAnswer::NotSaved) {
         MarkCurrentCard();
         return;
     }
-    if (answer == QLatin1String("SAVENEW"))
+    if (answer == SaveAnswer::SaveNew)
         BuildCardMenu();
     if (number > 0) {
         LoadCard(bowlerId(), number);
     } else {
         StartNewCard();
-        if (QWidget* last = entry->lastField();
-            last && entry->lastFieldKind() == QLatin1String("txt"))
-            setColours(last, entrycolour::navy, entrycolour::yellow);
-        text(QStringLiteral("txtBP_HMFLEFT"))->setFocus(Qt::OtherFocusReason);
+        focusFirst(text(QStringLiteral("txtBP_HMFLEFT")));
     }
     RefreshCardDisplay();
     MarkCurrentCard();
@@ -957,12 +681,8 @@ void frmHAND::chooseCard(int number) {
     entry->setChanged(false);
 }
 
-void frmHAND::chooseFromList() {
-    const int number = frmCARDLIST::choose(this, m_cards, cardNumber());
-    if (number > 0)
-        chooseCard(number);
-    else
-        MarkCurrentCard();
+int frmHAND::chooseFromList() {
+    return frmCARDLIST::choose(this, m_cards, cardNumber());
 }
 
 // ---- Display rules ------------------------------------------------------
@@ -1123,7 +843,7 @@ QString frmHAND::BuildCardConversionTable(const QString& purpose) {
 
 // ---- Commands -----------------------------------------------------------
 
-void frmHAND::saveCommand(const QString& mode) {
+void frmHAND::saveCommand(SaveMode mode) {
     if (!SaveCard(mode))
         return;
     BuildCardMenu();
@@ -1169,7 +889,7 @@ void frmHAND::deleteCommand() {
 }
 
 void frmHAND::exitCommand() {
-    if (CHECKSAVE() == QLatin1String("NOTSAVED"))
+    if (CHECKSAVE() == SaveAnswer::NotSaved)
         return;
     // From the main window's bowler selection the next bowler is asked for at
     // once; from the bowler screen the main window just comes back.
@@ -1184,10 +904,10 @@ void frmHAND::exitCommand() {
 }
 
 void frmHAND::personalInfoCommand() {
-    const QString answer = CHECKSAVE();
-    if (answer == QLatin1String("NOTSAVED"))
+    const SaveAnswer answer = CHECKSAVE();
+    if (answer == SaveAnswer::NotSaved)
         return;
-    if (answer == QLatin1String("SAVENEW")) {
+    if (answer == SaveAnswer::SaveNew) {
         BuildCardMenu();
         MarkCurrentCard();
     }
@@ -1200,16 +920,16 @@ void frmHAND::personalInfoCommand() {
 
 void frmHAND::ballsCommand() {
     const bool hadEdits = entry->changed();
-    const QString answer = CHECKSAVE();
-    if (answer == QLatin1String("NOTSAVED"))
+    const SaveAnswer answer = CHECKSAVE();
+    if (answer == SaveAnswer::NotSaved)
         return;
-    if (answer == QLatin1String("SAVENEW")) {
+    if (answer == SaveAnswer::SaveNew) {
         BuildCardMenu();
         MarkCurrentCard();
     }
     if (isNewCard()) {
         // The edits stay on screen, so they still count as unsaved.
-        if (answer == QLatin1String("CANCEL"))
+        if (answer == SaveAnswer::Cancel)
             entry->setChanged(hadEdits);
         showMessage(QStringLiteral("New card must be saved first!"), QStringLiteral("Msg"));
         return;
@@ -1223,14 +943,14 @@ void frmHAND::ballsCommand() {
                    {QStringLiteral("lblBP_BHAND"), hand()}});
 }
 
-void frmHAND::printCardCommand(const QString& units) {
+void frmHAND::printCardCommand(CardUnits units) {
     if (isNewCard()) {
         showMessage(QStringLiteral("New card must be saved first"), QStringLiteral("Msg"));
         return;
     }
     if (RefusePrintWhileJobRuns())
         return;
-    const bool thousandths = units == QLatin1String("D");
+    const bool thousandths = units == CardUnits::Thousandths;
     if (!askYesNo(thousandths ? QStringLiteral("Print this card in thousands?")
                               : QStringLiteral("Print this card in fractions?"),
                   QStringLiteral("Msg")))
@@ -1257,16 +977,8 @@ void frmHAND::directoryCommand() {
 
 // ---- Activation ---------------------------------------------------------
 
-void frmHAND::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    // Shown by an opener (never by the screen's own dialogs, which leave it
-    // up): a hand-over from another screen.
-    if (!event->spontaneous())
-        activate();
-}
-
+// Shown by an opener: a hand-over from another screen.
 void frmHAND::activate() {
-    refreshEnabled();
     QLabel* control = label(QStringLiteral("lblCONTROL"));
     const QString code = control->text();
     if (code == QLatin1String("C") || code == QLatin1String("P")) {
@@ -1274,11 +986,7 @@ void frmHAND::activate() {
         m_handedOver = false;
         // Another bowler: nothing of the last one's header stays, also where
         // this one has no value.
-        for (const char* name :
-             {"lblBP_CAVERG", "lblBP_CROLL", "lblBP_CSPEED", "lblBP_CWEIGHT", "lblBP_CSTYLE"})
-            label(QString::fromLatin1(name))->clear();
-        m_firstName.clear();
-        m_lastName.clear();
+        clearStyleHeader();
         BuildCardMenu();
         if (!m_cards.isEmpty())
             LoadCard(bowlerId(), m_cards.last());
@@ -1296,24 +1004,4 @@ void frmHAND::activate() {
         return;
     }
     entry->setChanged(false);
-}
-
-bool frmHAND::eventFilter(QObject* watched, QEvent* event) {
-    // Typing stops at the field's limit, also in a field the program filled
-    // beyond it (the validator only keeps a field within it).
-    if (typingPastLimit(watched, event))
-        return true;
-    // The menu's keys (Ctrl+X, Ctrl+V, Ctrl+A, ...) win over the editing keys
-    // of a text field.
-    if (event->type() == QEvent::ShortcutOverride && qobject_cast<QLineEdit*>(watched)) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const QKeySequence pressed(key->keyCombination());
-        for (QAction* a : std::as_const(m_items))
-            if (a->isEnabled() && a->isVisible() && !a->shortcut().isEmpty() &&
-                a->shortcut() == pressed) {
-                event->ignore();
-                return true;
-            }
-    }
-    return QWidget::eventFilter(watched, event);
 }
