@@ -6,6 +6,7 @@
 #include "core/Prompter.h"
 #include "core/Twips.h"
 #include "core/ValueHelpers.h"
+#include "screens/RecordForm.h"
 #include "screens/ScreenParts.h"
 
 #include <QAction>
@@ -54,7 +55,37 @@ RecordScreen::RecordScreen(const QString& name, const QString& helpKey) : m_help
 // ---- Menus --------------------------------------------------------------
 
 void RecordScreen::buildMenus(std::span<const MenuSpec> table) {
-    buildMenuBar(m_menuBar, table, m_menu);
+    // Every record screen ends its menu bar alike.
+    static const MenuSpec exitAndHelp[] = {
+        menuRow("mnuMEXIT", "&Exit         "),
+        itemRow("mnuMEXIT", "mnuEXIT", "&Exit", QKeySequence(Qt::CTRL | Qt::Key_X)),
+        menuRow("mnuMHELP", "&Help         "),
+        itemRow("mnuMHELP", "mnuHELP", "&Help", QKeySequence(Qt::Key_F1)),
+        itemRow("mnuMHELP", "mnuHELPTOPIC", "Help &Topics"),
+        itemRow("mnuMHELP", "mnuABOUT", "&About ORB Pro Shop", QKeySequence(Qt::CTRL | Qt::Key_A)),
+    };
+    QList<MenuSpec> rows(table.begin(), table.end());
+    rows.append(QList<MenuSpec>(std::begin(exitAndHelp), std::end(exitAndHelp)));
+    buildMenuBar(m_menuBar, rows, m_menu);
+}
+
+void RecordScreen::buildStyleHeader(double top, const char* weightCaption) {
+    using namespace recordform;
+    const FieldSpec header[] = {
+        caption("lblcapAVERG", {120, top, 900, 255}, "Average:"),
+        value("lblBP_CAVERG", {1050, top, 600, 255}),
+        caption("lblcapSPEED", {1770, top, 750, 255}, "Speed:"),
+        value("lblBP_CSPEED", {2550, top, 1200, 255}),
+        caption(weightCaption, {3870, top, 840, 255}, "Weight:"),
+        value("lblBP_CWEIGHT", {4740, top, 450, 255}),
+        caption("lblcapROLL", {5310, top, 570, 255}, "Roll:"),
+        value("lblBP_CROLL", {5910, top, 1350, 255}),
+        caption("lblcapSTYLE", {7380, top, 660, 255}, "Style:"),
+        value("lblBP_CSTYLE", {8070, top, 1350, 255}),
+    };
+    const FormFields made = buildFields(m_canvas, header);
+    for (auto it = made.all().constBegin(); it != made.all().constEnd(); ++it)
+        m_fields.insert(it.key(), it.value());
 }
 
 void RecordScreen::own(

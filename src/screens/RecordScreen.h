@@ -59,7 +59,8 @@ public:
 protected:
     RecordScreen(const QString& name, const QString& helpKey);
 
-    // The menus; items of rule Screen ask itemAvailable.
+    // The menus of `table`, then Exit and Help; items of rule Screen ask
+    // itemAvailable.
     void buildMenus(std::span<const MenuSpec> table);
     // The screen's own commands.
     void own(std::initializer_list<std::pair<const char*, std::function<void()>>> commands);
@@ -117,7 +118,9 @@ protected:
     bool readBowlerAndRecord(int32_t id, CardBowler& bowler,
                              const std::function<RecordLookup(QString* error)>& read,
                              const QString& record, const QString& notFound, const QString& title);
-    // The bowler's bowling style in the header, emptied for another bowler.
+    // The bowler's bowling style along the bottom, at `top`; emptied for
+    // another bowler.
+    void buildStyleHeader(double top, const char* weightCaption);
     void clearStyleHeader();
 
     // The menu of a bowler's numbered records: `newItem` first, the first 50

@@ -1,24 +1,13 @@
 #include "core/AppState.h"
 #include "data/Schema.h"
-#include "data/frmDAT.h"
 #include "records/BallRecord.h"
 #include "support/TestSupport.h"
 
-#include <QSqlQuery>
 #include <QtTest>
 
 namespace {
 QString ballValue(int bowler, int ball, const QString& column) {
-    QSqlQuery q(frmDAT::instance().Data3.database());
-    q.prepare(
-        QStringLiteral("SELECT %1 FROM BPBALL WHERE BP_BIDNUM = ? AND BP_BBALL = ?").arg(column));
-    q.addBindValue(bowler);
-    q.addBindValue(ball);
-    if (!q.exec() || !q.next())
-        return QStringLiteral("<none>");
-    const QString v = q.value(0).isNull() ? QStringLiteral("<null>") : q.value(0).toString();
-    q.finish();
-    return v;
+    return storedValue("BPBALL", {{"BP_BIDNUM", bowler}, {"BP_BBALL", ball}}, column);
 }
 
 // A ball of bowler 1 as the screen would hand it over: every flag "N", pin

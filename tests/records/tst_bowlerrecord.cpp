@@ -13,15 +13,7 @@
 namespace {
 // One column of one stored bowler, as text ("<null>" for a missing value).
 QString stored(int id, const char* column) {
-    QSqlQuery q(frmDAT::instance().Data3.database());
-    q.prepare(QStringLiteral("SELECT %1 FROM BPBOWLER WHERE BP_PIDNUM = ?")
-                  .arg(QString::fromLatin1(column)));
-    q.addBindValue(id);
-    if (!q.exec() || !q.next())
-        return QStringLiteral("<no row>");
-    const QVariant v = q.value(0);
-    q.finish();
-    return v.isNull() ? QStringLiteral("<null>") : v.toString();
+    return storedValue("BPBOWLER", {{"BP_PIDNUM", id}}, QString::fromLatin1(column));
 }
 
 Bowler typed(const QString& last, const QString& first) {

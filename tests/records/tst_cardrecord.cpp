@@ -1,26 +1,17 @@
 #include "core/AppState.h"
 #include "core/Twips.h"
-#include "data/frmDAT.h"
 #include "records/CardDisplay.h"
 #include "records/CardRecord.h"
 #include "support/TestSupport.h"
 
 #include <QFont>
-#include <QSqlQuery>
 #include <QtTest>
 
 namespace {
 QString cardValue(int bowler, int card, const QString& column) {
-    QSqlQuery q(frmDAT::instance().Data3.database());
-    q.prepare(
-        QStringLiteral("SELECT %1 FROM BPHAND WHERE BP_HIDNUM = ? AND BP_HCARD = ?").arg(column));
-    q.addBindValue(bowler);
-    q.addBindValue(card);
-    if (!q.exec() || !q.next())
-        return QStringLiteral("<none>");
-    const QString v = q.value(0).toString();
-    q.finish();
-    return v;
+    // A missing value reads as empty here.
+    return storedValue("BPHAND", {{"BP_HIDNUM", bowler}, {"BP_HCARD", card}}, column)
+        .replace(QStringLiteral("<null>"), QString());
 }
 
 // A card of bowler 1 as the screen would hand it over: every flag "N", the

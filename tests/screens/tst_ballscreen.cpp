@@ -6,7 +6,6 @@
 #include "core/Screens.h"
 #include "core/Shutdown.h"
 #include "core/Twips.h"
-#include "data/frmDAT.h"
 #include "screens/balls/frmBALL.h"
 #include "screens/balls/frmBALLLIST.h"
 #include "screens/cards/frmHAND.h"
@@ -25,7 +24,6 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSqlQuery>
 #include <QtTest>
 #include <memory>
 

@@ -5,7 +5,6 @@
 #include "core/Screens.h"
 #include "core/Shutdown.h"
 #include "core/Twips.h"
-#include "data/frmDAT.h"
 #include "lookup/BowlerCommands.h"
 #include "measure/frmCONVERT.h"
 #include "screens/cards/frmCARDLIST.h"
@@ -21,7 +20,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QtTest>
 #include <memory>
 

@@ -4,13 +4,11 @@
 #include "core/FormBuilder.h"
 #include "core/Screens.h"
 #include "core/Shutdown.h"
-#include "data/frmDAT.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSqlQuery>
 #include <QTest>
 
 void RecordScreenTest::initScreenTest(const QDateTime& now, bool mainWindow) {
@@ -85,22 +83,6 @@ void RecordScreenTest::typeInto(QWidget* screen, const QString& name, const QStr
     e->setFocus(Qt::TabFocusReason);
     QCOMPARE(QApplication::focusWidget(), e);
     typeIntoField(e, text, leave);
-}
-
-QString storedValue(const QString& table, const RowKeys& keys, const QString& column) {
-    QStringList where;
-    for (const auto& key : keys)
-        where << key.first + QStringLiteral(" = ?");
-    QSqlQuery q(frmDAT::instance().Data3.database());
-    q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                  .arg(column, table, where.join(QStringLiteral(" AND "))));
-    for (const auto& key : keys)
-        q.addBindValue(key.second);
-    if (!q.exec() || !q.next())
-        return QStringLiteral("<none>");
-    const QVariant v = q.value(0);
-    q.finish();
-    return v.isNull() ? QStringLiteral("<null>") : v.toString();
 }
 
 StandIn::StandIn(const QString& name, const QStringList& labels) {

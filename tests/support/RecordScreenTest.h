@@ -5,7 +5,6 @@
 #include <QDateTime>
 #include <QStringList>
 #include <QTimer>
-#include <QVariant>
 #include <QWidget>
 #include <memory>
 #include <utility>
@@ -40,13 +39,6 @@ protected:
 private:
     QTimer m_stuckModals;
 };
-
-// The key columns and values of one stored row.
-using RowKeys = QList<std::pair<QString, QVariant>>;
-
-// One column of the stored row, as text: "<none>" when there is no such row,
-// "<null>" for a missing value.
-QString storedValue(const QString& table, const RowKeys& keys, const QString& column);
 
 // A window another part of the program owns, reduced to the hidden labels it
 // is handed.

@@ -152,18 +152,6 @@ const FieldSpec kFields[] = {
     caption("lblcapNOTES", {270, 4875, 600, 255}, "Note:"),
     field("txtBP_BNOTES", {900, 4875, 8580, 255}, 31, 50, "Enter a note"),
 
-    // The bowler's bowling style.
-    caption("lblcapAVERG", {120, 5400, 900, 255}, "Average:"),
-    value("lblBP_CAVERG", {1050, 5400, 600, 255}),
-    caption("lblcapSPEED", {1770, 5400, 750, 255}, "Speed:"),
-    value("lblBP_CSPEED", {2550, 5400, 1200, 255}),
-    caption("lblcapBWEIGHT", {3870, 5400, 840, 255}, "Weight:"),
-    value("lblBP_CWEIGHT", {4740, 5400, 450, 255}),
-    caption("lblcapROLL", {5310, 5400, 570, 255}, "Roll:"),
-    value("lblBP_CROLL", {5910, 5400, 1350, 255}),
-    caption("lblcapSTYLE", {7380, 5400, 660, 255}, "Style:"),
-    value("lblBP_CSTYLE", {8070, 5400, 1350, 255}),
-
     // State handed over by the card screen, and the ball on screen.
     {.name = "lblBP_BIDNUM", .kind = FieldKind::Hidden, .text = "-1"},
     {.name = "lblBP_HCARDNO", .kind = FieldKind::Hidden},
@@ -192,14 +180,6 @@ const MenuSpec kMenus[] = {
     menuRow("mnuMOPTION", "&Options         "),
     itemRow("mnuMOPTION", "mnuDIRECTORY", "Di&rectory", QKeySequence(Qt::Key_F2)),
     itemRow("mnuMOPTION", "mnuDELETE", "Delete Ball", QKeySequence(Qt::CTRL | Qt::Key_D)),
-
-    menuRow("mnuMEXIT", "&Exit         "),
-    itemRow("mnuMEXIT", "mnuEXIT", "&Exit", QKeySequence(Qt::CTRL | Qt::Key_X)),
-
-    menuRow("mnuMHELP", "&Help         "),
-    itemRow("mnuMHELP", "mnuHELP", "&Help", QKeySequence(Qt::Key_F1)),
-    itemRow("mnuMHELP", "mnuHELPTOPIC", "Help &Topics"),
-    itemRow("mnuMHELP", "mnuABOUT", "&About ORB Pro Shop", QKeySequence(Qt::CTRL | Qt::Key_A)),
 };
 
 const QStringList kPlugs = {"chkBP_BPLTH", "chkBP_BPLMF", "chkBP_BPLRF", "chkBP_BPLWH",
@@ -236,6 +216,7 @@ void frmBALL::buildWindow() {
     buildDrawing(kDrawing, ShapeWidget::Form::Rectangle);
     m_fields.get<LineWidget>(QStringLiteral("linDRILL"))->borderWidth = 4;
     buildRecordFields(kFields);
+    buildStyleHeader(5400, "lblcapBWEIGHT");
     option(0)->installEventFilter(this);
     option(1)->installEventFilter(this);
 }

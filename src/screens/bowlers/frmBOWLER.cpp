@@ -420,12 +420,6 @@ const MenuSpec kMenus[] = {
     menuRow("mnuMOPTIONS", "&Options         ", {}, MenuRule::Screen),
     itemRow("mnuMOPTIONS", "mnuDIRECTORY", "&Directory", QKeySequence(Qt::Key_F2),
             MenuRule::Screen),
-    menuRow("mnuMEXIT", "&Exit         "),
-    itemRow("mnuMEXIT", "mnuEXIT", "&Exit", QKeySequence(Qt::CTRL | Qt::Key_X)),
-    menuRow("mnuMHELP", "&Help         "),
-    itemRow("mnuMHELP", "mnuHELP", "&Help", QKeySequence(Qt::Key_F1)),
-    itemRow("mnuMHELP", "mnuHELPTOPIC", "Help &Topics"),
-    itemRow("mnuMHELP", "mnuABOUT", "&About ORB Pro Shop", QKeySequence(Qt::CTRL | Qt::Key_A)),
 };
 } // namespace
 

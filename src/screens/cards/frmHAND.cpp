@@ -121,14 +121,6 @@ const MenuSpec kMenus[] = {
             QKeySequence(Qt::CTRL | Qt::Key_I), MenuRule::Screen),
     itemRow("mnuMOPTION", "mnuCONVERT", "Conversion &Table", QKeySequence(Qt::CTRL | Qt::Key_T)),
     itemRow("mnuMOPTION", "mnuDELETE", "&Delete Card", QKeySequence(Qt::CTRL | Qt::Key_D)),
-
-    menuRow("mnuMEXIT", "&Exit         "),
-    itemRow("mnuMEXIT", "mnuEXIT", "&Exit", QKeySequence(Qt::CTRL | Qt::Key_X)),
-
-    menuRow("mnuMHELP", "&Help         "),
-    itemRow("mnuMHELP", "mnuHELP", "&Help", QKeySequence(Qt::Key_F1)),
-    itemRow("mnuMHELP", "mnuHELPTOPIC", "Help &Topics"),
-    itemRow("mnuMHELP", "mnuABOUT", "&About ORB Pro Shop", QKeySequence(Qt::CTRL | Qt::Key_A)),
 };
 
 // Labels, fields and check boxes; tab order as the pro shop works through a
@@ -298,18 +290,6 @@ const FieldSpec kFields[] = {
     caption("lblNOTE", {120, 4975, 660, 255}, "Note:"),
     field("txtBP_HNOTE", {810, 4975, 5865, 255}, 52, 0, "Enter a note"),
 
-    // The bowler's bowling style.
-    caption("lblcapAVERG", {120, 5520, 900, 255}, "Average:"),
-    value("lblBP_CAVERG", {1050, 5520, 600, 255}),
-    caption("lblcapSPEED", {1770, 5520, 750, 255}, "Speed:"),
-    value("lblBP_CSPEED", {2550, 5520, 1200, 255}),
-    caption("lblcapWEIGHT", {3870, 5520, 840, 255}, "Weight:"),
-    value("lblBP_CWEIGHT", {4740, 5520, 450, 255}),
-    caption("lblcapROLL", {5310, 5520, 570, 255}, "Roll:"),
-    value("lblBP_CROLL", {5910, 5520, 1350, 255}),
-    caption("lblcapSTYLE", {7380, 5520, 660, 255}, "Style:"),
-    value("lblBP_CSTYLE", {8070, 5520, 1350, 255}),
-
     // State handed over by the openers.
     {.name = "lblBP_HIDNUM", .kind = FieldKind::Hidden, .text = "-1"},
     {.name = "lblBP_HHAND", .kind = FieldKind::Hidden, .text = "R"},
@@ -384,6 +364,7 @@ void frmHAND::buildWindow() {
     m_fields.widget(QStringLiteral("imgOFFCLT(1)"))->hide();
 
     buildRecordFields(kFields);
+    buildStyleHeader(5520, "lblcapWEIGHT");
 
     // The number follows the caption "Card #" closely.
     QLabel* cap = label(QStringLiteral("lblCAPCARD"));
