@@ -388,6 +388,13 @@ void TestProgram::utilityTestsRunByHandNeverWaitForADesktopAnswer_data() {
                                 << "backupThenRestoreRoundTripsTheData";
     QTest::newRow("tst_setupparam") << "tst_setupparam"
                                     << "okWithoutChangesRewritesTheSevenKeys";
+    // The record screens' fixture opens a shop folder, which looks for help.
+    QTest::newRow("tst_ballscreen") << "tst_ballscreen"
+                                    << "helpAndCloseBox";
+    QTest::newRow("tst_cardscreen") << "tst_cardscreen"
+                                    << "windowMenusAndFields";
+    QTest::newRow("tst_bowlerscreen") << "tst_bowlerscreen"
+                                      << "pickListsAndMenus";
 }
 
 void TestProgram::utilityTestsRunByHandNeverWaitForADesktopAnswer() {

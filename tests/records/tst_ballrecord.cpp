@@ -1,6 +1,7 @@
 #include "core/AppState.h"
 #include "data/Schema.h"
 #include "records/BallRecord.h"
+#include "support/StoredValue.h"
 #include "support/TestSupport.h"
 
 #include <QtTest>

@@ -3,6 +3,7 @@
 #include "data/frmDAT.h"
 #include "records/BowlerOrder.h"
 #include "records/BowlerRecord.h"
+#include "support/StoredValue.h"
 #include "support/TestSupport.h"
 
 #include <QRandomGenerator>

@@ -2,6 +2,7 @@
 #include "core/Twips.h"
 #include "records/CardDisplay.h"
 #include "records/CardRecord.h"
+#include "support/StoredValue.h"
 #include "support/TestSupport.h"
 
 #include <QFont>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/StoredValue.h"
 #include "support/TestSupport.h"
 
 #include <QDateTime>

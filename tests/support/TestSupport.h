@@ -10,7 +10,6 @@
 #include <QTemporaryDir>
 #include <QVariantList>
 #include <functional>
-#include <utility>
 
 class QWidget;
 
@@ -119,13 +118,6 @@ private:
     TempWorkingFolder m_folder;
     bool m_ready = false;
 };
-
-// The key columns and values of one stored row.
-using RowKeys = QList<std::pair<QString, QVariant>>;
-
-// One column of the stored row, read through the data connections, as text:
-// "<none>" when there is no such row, "<null>" for a missing value.
-QString storedValue(const QString& table, const RowKeys& keys, const QString& column);
 
 // The same database file opened by "another copy of the program", which gives
 // up at once when the file is locked; it can take the write lock itself.
