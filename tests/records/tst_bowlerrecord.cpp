@@ -14,7 +14,8 @@
 namespace {
 // One column of one stored bowler, as text ("<null>" for a missing value).
 QString stored(int id, const char* column) {
-    return storedValue("BPBOWLER", {{"BP_PIDNUM", id}}, QString::fromLatin1(column));
+    return storedValue("BPBOWLER", {{"BP_PIDNUM", id}}, QString::fromLatin1(column))
+        .replace(QStringLiteral("<none>"), QStringLiteral("<no row>"));
 }
 
 Bowler typed(const QString& last, const QString& first) {

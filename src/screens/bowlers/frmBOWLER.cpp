@@ -522,7 +522,7 @@ void frmBOWLER::setPrintCall(std::function<void(int32_t)> print) {
 }
 
 bool frmBOWLER::itemAvailable(const QString& itemName) const {
-    if (itemName.startsWith(QLatin1String("mnuMPRINT")) || itemName == QLatin1String("mnuPRINT"))
+    if (itemName == QLatin1String("mnuMPRINT") || itemName == QLatin1String("mnuPRINT"))
         return static_cast<bool>(m_printPersonalInformation);
     return !m_viewEditMode;
 }
