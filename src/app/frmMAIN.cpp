@@ -24,9 +24,9 @@ const QColor kBlue(0, 0, 192);
 const QString kIdle = QStringLiteral("Use ALT key to access menu bar");
 
 // Items that MenusEnabled switches; Quit, About and Setup are never disabled.
-const QStringList kSwitched = {"mnuMCOMPANY",  "mnuMBOWLER", "mnuMREPORTS", "mnuDIRECTORY",
-                               "mnuDELETE",    "mnuRESTORE", "mnuBACKUP",   "mnuHELP",
-                               "mnuHELPTOPIC", "mnuPROSHOP"};
+const QStringList kSwitched = {"mnuMCOMPANY",  "mnuMBOWLER", "mnuMREPORTS",  "mnuDIRECTORY",
+                               "mnuDELETE",    "mnuRESTORE", "mnuBACKUP",    "mnuHELP",
+                               "mnuHELPTOPIC", "mnuPROSHOP", "mnuEXPORTCSV", "mnuIMPORTCSV"};
 } // namespace
 
 frmMAIN& mainWindow() {
@@ -114,6 +114,8 @@ void frmMAIN::buildMenus() {
     mnuBAR->setObjectName("mnuBAR");
     m_items.insert("mnuBAR", mnuBAR);
     addItem(util, "mnuIMPORT", "Setup System Parameters")->setVisible(false);
+    addItem(util, "mnuEXPORTCSV", "Export to CSV...");
+    addItem(util, "mnuIMPORTCSV", "Import Bowlers from CSV...");
 
     QMenu* quit = top("mnuMQUIT", "&Quit         ");
     addItem(quit, "mnuQUIT", "&Quit ORB Pro Shop", QKeySequence(Qt::CTRL | Qt::Key_Q));
