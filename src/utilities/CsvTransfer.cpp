@@ -221,7 +221,10 @@ ImportedRow bowlerFromRow(const BowlerImportFile& file, const csv::Record& row, 
     b.dateEntered = today;
     QHash<QString, QString> value;
     for (qsizetype i = 0; i < row.fields.size(); ++i) {
-        const QString text = trimSpaces(csv::unguardFormula(row.fields[i].text));
+        // A field that is there is text, empty or not, as the screen stores it.
+        QString text = trimSpaces(csv::unguardFormula(row.fields[i].text));
+        if (text.isNull())
+            text = QStringLiteral("");
         if (i >= file.columns.size()) {
             if (!text.isEmpty())
                 out.problems << QStringLiteral("more fields than the header row names.");
@@ -321,7 +324,7 @@ struct RestoreRows {
 // A field of an exported file as the value to store, or why it cannot be.
 QVariant restoredValue(const ColumnDescriptor& c, const csv::Field& f, QString* problem) {
     if (f.text.isEmpty())
-        return f.quoted && c.type == ColumnType::Text ? QVariant(QString()) : QVariant();
+        return f.quoted && c.type == ColumnType::Text ? QVariant(QStringLiteral("")) : QVariant();
     QVariant v = csv::unguardFormula(f.text);
     if (c.type == ColumnType::Date && !validateColumnValue(c, v).isEmpty())
         if (const std::optional<QDate> date = ReadScreenDate(f.text))
