@@ -71,6 +71,8 @@ int runCsvCommand(const CommandLine& command) {
         break;
     case CommandLine::Action::ImportBowlers:
         o = ImportBowlers(ReadBowlerFile(path));
+        for (QString& header : o.notes)
+            header = QStringLiteral("the column \"%1\" was ignored.").arg(header);
         done = QStringLiteral("%1 bowlers imported from %2").arg(o.rows).arg(path);
         break;
     case CommandLine::Action::RestoreCsv:
