@@ -2,6 +2,7 @@
 
 #include <QCommandLineParser>
 #include <cstdio>
+#include <utility>
 
 namespace {
 struct OptionRow {
@@ -13,6 +14,9 @@ struct OptionRow {
 // Listed in the usage text in this order.
 constexpr OptionRow kOptions[] = {
     {"shop", "DIR", "Work in the shop folder DIR (it must exist)."},
+    {"export-csv", "DIR", "Write bowlers.csv, cards.csv and balls.csv into DIR and exit."},
+    {"import-bowlers", "FILE", "Add the bowlers of the CSV file FILE and exit."},
+    {"import-csv", "DIR", "Restore the CSV files in DIR into an empty shop and exit."},
     {"version", "", "Print the version and exit."},
     {"help", "", "Print this text and exit."},
 };
@@ -59,10 +63,31 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         command.action = CommandLine::Action::ShowHelp;
     else if (parser.isSet(QStringLiteral("version")))
         command.action = CommandLine::Action::ShowVersion;
-    else if (parser.isSet(QStringLiteral("shop"))) {
+    if (command.action != CommandLine::Action::Run)
+        return command;
+    if (parser.isSet(QStringLiteral("shop"))) {
         command.shopFolder = parser.value(QStringLiteral("shop"));
         if (command.shopFolder.isEmpty())
             return misused(QStringLiteral("The option --shop needs a folder."));
+    }
+    constexpr std::pair<const char*, CommandLine::Action> csvOptions[] = {
+        {"export-csv", CommandLine::Action::ExportCsv},
+        {"import-bowlers", CommandLine::Action::ImportBowlers},
+        {"import-csv", CommandLine::Action::RestoreCsv}};
+    for (const auto& [name, action] : csvOptions) {
+        if (!parser.isSet(QLatin1String(name)))
+            continue;
+        if (command.action != CommandLine::Action::Run)
+            return misused(
+                QStringLiteral("Use only one of --export-csv, --import-bowlers and --import-csv."));
+        command.action = action;
+        command.csvPath = parser.value(QLatin1String(name));
+        if (command.csvPath.isEmpty())
+            return misused(
+                QStringLiteral("The option --%1 needs a %2.")
+                    .arg(QLatin1String(name), action == CommandLine::Action::ImportBowlers
+                                                  ? QStringLiteral("file")
+                                                  : QStringLiteral("folder")));
     }
     return command;
 }
@@ -90,6 +115,12 @@ QString usageText() {
     return text;
 }
 
+bool isCsvAction(CommandLine::Action action) {
+    return action == CommandLine::Action::ExportCsv ||
+           action == CommandLine::Action::ImportBowlers ||
+           action == CommandLine::Action::RestoreCsv;
+}
+
 int answerCommandLine(const CommandLine& command) {
     switch (command.action) {
     case CommandLine::Action::ShowVersion:
@@ -102,6 +133,9 @@ int answerCommandLine(const CommandLine& command) {
         print(stderr, QStringLiteral("orbpro: %1\n\n").arg(command.error) + usageText());
         return 2;
     case CommandLine::Action::Run:
+    case CommandLine::Action::ExportCsv:
+    case CommandLine::Action::ImportBowlers:
+    case CommandLine::Action::RestoreCsv:
         break;
     }
     return 0;

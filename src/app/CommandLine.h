@@ -7,13 +7,17 @@
 // one table in CommandLine.cpp; a new option is a row there and a field here.
 struct CommandLine {
     enum class Action {
-        Run,         // open the program's windows
-        ShowVersion, // print the version, exit 0
-        ShowHelp,    // print the usage text, exit 0
-        Misused,     // print `error` and the usage text, exit 2
+        Run,           // open the program's windows
+        ShowVersion,   // print the version, exit 0
+        ShowHelp,      // print the usage text, exit 0
+        Misused,       // print `error` and the usage text, exit 2
+        ExportCsv,     // write the shop's CSV files into csvPath, no window
+        ImportBowlers, // add the bowlers of the CSV file csvPath, no window
+        RestoreCsv,    // restore the export in csvPath into an empty shop, no window
     };
     Action action = Action::Run;
     QString shopFolder{}; // --shop DIR; empty: chosen at start (see ShopFolder.h)
+    QString csvPath{};    // the folder or file of a CSV action
     QString error{};
 };
 
@@ -22,6 +26,8 @@ CommandLine parseCommandLine(const QStringList& arguments);
 QStringList argumentsOf(int argc, char** argv);
 QString usageText();
 QString versionText();
+// The actions that work on the shop's data without a window.
+bool isCsvAction(CommandLine::Action action);
 // Prints what a non-Run command line asks for and returns the exit code;
 // no window and no display are needed for it.
 int answerCommandLine(const CommandLine& command);

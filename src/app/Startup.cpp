@@ -21,6 +21,7 @@
 #include "screens/cards/frmHAND.h"
 #include "utilities/ExitArchive.h"
 #include "utilities/frmBACKUP.h"
+#include "utilities/frmCSVIMPORT.h"
 #include "utilities/frmHELP.h"
 #include "utilities/frmSETUPPARAM.h"
 #include "utilities/frmSHOP.h"
@@ -95,6 +96,8 @@ void attachMainWindow(frmMAIN& m) {
     });
     m.setCommand(QStringLiteral("mnuIMPORT"),
                  [] { Screens::open(QStringLiteral("frmSETUPPARAM")); });
+    m.setCommand(QStringLiteral("mnuEXPORTCSV"), [] { ExportCsvCommand(&mainWindow()); });
+    m.setCommand(QStringLiteral("mnuIMPORTCSV"), [] { ImportBowlersCommand(&mainWindow()); });
 }
 
 // The maintenance windows, and what the main window redraws after their work.

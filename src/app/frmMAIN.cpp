@@ -60,6 +60,8 @@ const MenuSpec kMenus[] = {
      .parent = "mnuMUTILITIES",
      .caption = "Setup System Parameters",
      .visible = false},
+    itemRow("mnuMUTILITIES", "mnuEXPORTCSV", "Export to CSV...", {}, kSwitched),
+    itemRow("mnuMUTILITIES", "mnuIMPORTCSV", "Import Bowlers from CSV...", {}, kSwitched),
 
     menuRow("mnuMQUIT", "&Quit         "),
     itemRow("mnuMQUIT", "mnuQUIT", "&Quit ORB Pro Shop", QKeySequence(Qt::CTRL | Qt::Key_Q)),

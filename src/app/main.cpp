@@ -1,4 +1,5 @@
 #include "app/CommandLine.h"
+#include "app/CsvBatch.h"
 #include "app/KeyScript.h"
 #include "app/ShopFolderChoice.h"
 #include "app/Startup.h"
@@ -47,6 +48,12 @@ int main(int argc, char** argv) {
     StartTrace::mark("main");
     // --version, --help and mistakes are answered before any display is needed.
     const CommandLine command = parseCommandLine(argumentsOf(argc, argv));
+    if (isCsvAction(command.action)) {
+        // No window is shown, so no display is needed either.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication app(argc, argv);
+        return runCsvCommand(command);
+    }
     if (command.action != CommandLine::Action::Run)
         return answerCommandLine(command);
     QApplication app(argc, argv);

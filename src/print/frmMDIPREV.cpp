@@ -1,20 +1,34 @@
 #include "print/frmMDIPREV.h"
 
 #include "core/AppState.h"
+#include "core/Prompter.h"
 #include "core/Twips.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
 #include <QMenuBar>
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 const double kFormWidth = 7080;
 const double kFormHeight = 6825;
 const QSizeF kUnknownPaperPage(10500, 15000);
 const double kPageMargin = 500;
+
+frmMDIPREV::PdfFilePicker& pdfPicker() {
+    static frmMDIPREV::PdfFilePicker picker;
+    return picker;
+}
+
+QString desktopPdfPicker(QWidget* parent) {
+    return QFileDialog::getSaveFileName(parent, QStringLiteral("Save as PDF"), QString(),
+                                        QStringLiteral("PDF files (*.pdf)"));
+}
 } // namespace
 
 frmPREVIEW::frmPREVIEW(QWidget* parent) : QWidget(parent) {
@@ -30,8 +44,23 @@ void frmPREVIEW::setPageSize(const QSizeF& twipSize) {
 }
 
 void frmPREVIEW::clearPage() {
+    if (!m_items.isEmpty())
+        m_earlier.append(m_items);
     m_items.clear();
     update();
+}
+
+void frmPREVIEW::startReport() {
+    m_items.clear();
+    m_earlier.clear();
+    update();
+}
+
+QList<QList<PrintItem>> frmPREVIEW::pages() const {
+    QList<QList<PrintItem>> out = m_earlier;
+    if (!m_items.isEmpty())
+        out.append(m_items);
+    return out;
 }
 
 void frmPREVIEW::add(const PrintItem& item) {
@@ -64,8 +93,11 @@ frmMDIPREV::frmMDIPREV() {
     m_next->setObjectName(QStringLiteral("mnuNEXTPAGE"));
     m_done = m_menuBar->addAction(QStringLiteral("&Done    "));
     m_done->setObjectName(QStringLiteral("mnuDONE"));
+    m_savePdf = m_menuBar->addAction(QStringLiteral("Save as &PDF..."));
+    m_savePdf->setObjectName(QStringLiteral("mnuSAVEPDF"));
     connect(m_next, &QAction::triggered, this, &frmMDIPREV::chooseNextPage);
     connect(m_done, &QAction::triggered, this, &frmMDIPREV::chooseDone);
+    connect(m_savePdf, &QAction::triggered, this, &frmMDIPREV::chooseSavePdf);
 
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("scrPREVIEW"));
@@ -96,7 +128,8 @@ QSizeF frmMDIPREV::previewPageSize() {
 void frmMDIPREV::openPreview() {
     AppState.previewCommand = QStringLiteral("X");
     m_page->setPageSize(previewPageSize());
-    m_page->clearPage();
+    m_page->startReport();
+    m_pdfPath.clear();
     showCommands(true, true);
     m_wasActive = false;
     m_inJob = true;
@@ -108,6 +141,14 @@ void frmMDIPREV::openPreview() {
 void frmMDIPREV::showCommands(bool nextPage, bool done) {
     m_next->setVisible(nextPage);
     m_done->setVisible(done);
+    if (m_pdfPath.isEmpty())
+        return;
+    // Saving: every further page is drawn without waiting; the last one
+    // (Next Page no longer offered) completes the file.
+    if (nextPage)
+        AppState.previewCommand = QStringLiteral("N");
+    else
+        finishPdf();
 }
 
 QAction* frmMDIPREV::item(const QString& name) const {
@@ -115,6 +156,8 @@ QAction* frmMDIPREV::item(const QString& name) const {
         return m_next;
     if (name == m_done->objectName())
         return m_done;
+    if (name == m_savePdf->objectName())
+        return m_savePdf;
     return nullptr;
 }
 
@@ -138,6 +181,62 @@ void frmMDIPREV::chooseDone() {
     emit commandChosen();
 }
 
+void frmMDIPREV::setPdfFilePicker(PdfFilePicker picker) {
+    pdfPicker() = std::move(picker);
+}
+
+void frmMDIPREV::chooseSavePdf() {
+    if (!m_inJob || !m_pdfPath.isEmpty())
+        return;
+    m_keepOpen = true;
+    QString path = pdfPicker() ? pdfPicker()(this) : desktopPdfPicker(this);
+    m_keepOpen = false;
+    if (path.isEmpty())
+        return;
+    if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        path += QStringLiteral(".pdf");
+    m_pdfPath = path;
+    if (m_next->isVisible())
+        chooseNextPage();
+    else
+        finishPdf();
+}
+
+void frmMDIPREV::finishPdf() {
+    const QString path = std::exchange(m_pdfPath, QString());
+    QString error;
+    if (writePdf(m_page->pages(), path, AppState.reportTitle, &error))
+        return;
+    m_keepOpen = true;
+    showMessage(QStringLiteral("The report could not be saved as %1.  %2")
+                    .arg(QDir::toNativeSeparators(path), error),
+                QStringLiteral("Error"), PromptIcon::Critical);
+    m_keepOpen = false;
+}
+
+bool frmMDIPREV::writePdf(const QList<QList<PrintItem>>& pages, const QString& path,
+                          const QString& title, QString* error) {
+    DocumentSurface pdf(path, title);
+    if (!pdf.begin()) {
+        *error = QStringLiteral("The file cannot be written.");
+        return false;
+    }
+    bool drawn = true;
+    for (qsizetype i = 0; i < pages.size(); ++i) {
+        if (i > 0)
+            drawn = pdf.newPage() && drawn;
+        for (const PrintItem& item : pages[i])
+            drawn = pdf.draw(item) && drawn;
+    }
+    if (!pdf.end(error))
+        return false;
+    if (!drawn) {
+        *error = QStringLiteral("Not every page could be drawn.");
+        return false;
+    }
+    return true;
+}
+
 void frmMDIPREV::closeEvent(QCloseEvent* event) {
     // Closed any other way, the report ends as with Done.
     event->accept();
@@ -150,7 +249,7 @@ void frmMDIPREV::changeEvent(QEvent* event) {
         return;
     if (isActiveWindow()) {
         m_wasActive = true;
-    } else if (m_wasActive && isVisible()) {
+    } else if (m_wasActive && isVisible() && !m_keepOpen) {
         // Another window of the program was clicked: the preview gives way.
         m_wasActive = false;
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);

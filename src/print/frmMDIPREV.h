@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 class QAction;
 class QMenuBar;
@@ -23,6 +24,11 @@ public:
     void clearPage();
     void add(const PrintItem& item);
     const QList<PrintItem>& items() const { return m_items; }
+    // A new report: the pages kept from the last one go.
+    void startReport();
+    // Every page of the report drawn so far, the one shown last; a cleared
+    // page is kept here although it is no longer shown.
+    QList<QList<PrintItem>> pages() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -30,6 +36,7 @@ protected:
 private:
     QSizeF m_pageSize;
     QList<PrintItem> m_items;
+    QList<QList<PrintItem>> m_earlier;
 };
 
 // "Preview Report": the window that shows one page of a report at a time, with
@@ -53,7 +60,20 @@ public:
 
     void chooseNextPage();
     void chooseDone();
+    // Save as PDF: asks for a file, lets the report draw its remaining pages
+    // without waiting, and writes every page into the file once the last is
+    // drawn (at once when it already is). The preview then shows the last page.
+    void chooseSavePdf();
     bool inJob() const { return m_inJob; }
+
+    // The file chooser of Save as PDF: the file chosen, or empty text when
+    // the user cancelled. Tests put their own in place; an empty function
+    // restores the desktop's.
+    using PdfFilePicker = std::function<QString(QWidget* parent)>;
+    static void setPdfFilePicker(PdfFilePicker picker);
+    // Writes the pages through the PDF document surface; false with the reason.
+    static bool writePdf(const QList<QList<PrintItem>>& pages, const QString& path,
+                         const QString& title, QString* error);
 
 signals:
     // Next Page or Done was chosen (or the window closed, which counts as Done).
@@ -69,7 +89,14 @@ private:
     frmPREVIEW* m_page = nullptr;
     QAction* m_next = nullptr;
     QAction* m_done = nullptr;
+    QAction* m_savePdf = nullptr;
     bool m_wasActive = false;
+    // A file chooser or message of Save as PDF is up: losing activation to it
+    // does not close the preview.
+    bool m_keepOpen = false;
+    // Save as PDF waits for the report's last page, to be written here.
+    QString m_pdfPath;
+    void finishPdf();
     // From opening until Done: the job's Next Page / Done answers come from here.
     bool m_inJob = false;
 };

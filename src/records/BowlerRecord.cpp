@@ -40,18 +40,13 @@ bool isFlag(const QVariant& value, const QString& flag) {
     return trimSpaces(textOf(value)).compare(flag, Qt::CaseInsensitive) == 0;
 }
 
-// One column of a save: the value to write, or why it cannot be written.
-struct ColumnCopy {
-    QString column;
-    QString caption; // the field's caption, for the user
-    QVariant value;
-    bool fits = true;
-};
+using ColumnCopy = BowlerColumnValue;
 
 ColumnCopy textCopy(const char* column, const char* caption, const QString& value) {
     ColumnCopy c{QString::fromLatin1(column), QString::fromLatin1(caption), value, true};
     const ColumnDescriptor* d = tableDescriptor(kTable)->column(c.column);
-    c.fits = d && validateColumnValue(*d, c.value).isEmpty();
+    c.problem = d ? validateColumnValue(*d, c.value) : QStringLiteral("Unknown column.");
+    c.fits = c.problem.isEmpty();
     return c;
 }
 
@@ -65,13 +60,16 @@ ColumnCopy dateCopy(const char* column, const char* caption, const QString& type
     const std::optional<QDate> date = ReadScreenDate(typed);
     if (!date) {
         c.fits = false;
+        c.problem = QStringLiteral("%1 is not a date.").arg(typed);
         return c;
     }
     c.value = *date;
     return c;
 }
 
-std::vector<ColumnCopy> columnCopies(const Bowler& b) {
+} // namespace
+
+std::vector<BowlerColumnValue> BowlerColumnValues(const Bowler& b) {
     return {
         dateCopy("BP_PDATE", "Date Entered", b.dateEntered),
         textCopy("BP_PLNAME", "Last Name", NameKey(b.lastName)),
@@ -98,6 +96,8 @@ std::vector<ColumnCopy> columnCopies(const Bowler& b) {
                  b.hand == QLatin1String("R") ? QStringLiteral("R") : QStringLiteral("L")),
     };
 }
+
+namespace {
 
 // Puts every value that fits into the pending row. On a new row a value that
 // does not fit leaves the column empty rather than at its default.
@@ -199,7 +199,7 @@ BowlerSaveResult SaveBowler(const Bowler& bowler, bool isNew, SaveGuard* guard) 
     result.code = BlankNameCheck(bowler.lastName, bowler.firstName);
     if (!result.code.isEmpty())
         return result;
-    const std::vector<ColumnCopy> copies = columnCopies(bowler);
+    const std::vector<ColumnCopy> copies = BowlerColumnValues(bowler);
     QStringList notStored;
     for (const ColumnCopy& c : copies)
         if (!c.fits)

@@ -5,8 +5,10 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 // One bowler (a BPBOWLER row) as the bowler screen shows it and the print
 // layouts read it: every value as text, dates month-first.
@@ -71,6 +73,19 @@ BowlerLoad LoadBowler(int32_t id, Bowler* bowler, QString* error = nullptr);
 
 // "BLANKLAST", "BLANKFIRST" or empty: the first two checks of a save.
 QString BlankNameCheck(const QString& lastName, const QString& firstName);
+
+// One column of a bowler as a save writes it: the value (names through
+// NameKey, dates as dates, nothing typed as no value), or why the column
+// cannot take it.
+struct BowlerColumnValue {
+    QString column;
+    QString caption; // the field's caption, for the user
+    QVariant value;
+    bool fits = true;
+    QString problem{}; // empty when it fits
+};
+// Every column a save writes, in the order it writes them.
+std::vector<BowlerColumnValue> BowlerColumnValues(const Bowler& bowler);
 
 struct BowlerSaveResult {
     QString code{};

@@ -49,6 +49,20 @@ void TestCommandLine::parse_data() {
                                            << "Missing value after '--shop'.";
     QTest::newRow("--shop empty") << QStringList{"--shop="} << Action::Misused << ""
                                   << "The option --shop needs a folder.";
+    QTest::newRow("--export-csv") << QStringList{"--export-csv", "out", "--shop", "s"}
+                                  << Action::ExportCsv << "s"
+                                  << "";
+    QTest::newRow("--import-bowlers")
+        << QStringList{"--import-bowlers=in.csv"} << Action::ImportBowlers << ""
+        << "";
+    QTest::newRow("--import-csv") << QStringList{"--import-csv", "out"} << Action::RestoreCsv << ""
+                                  << "";
+    QTest::newRow("two CSV actions")
+        << QStringList{"--export-csv", "a", "--import-csv", "b"} << Action::Misused << ""
+        << "Use only one of --export-csv, --import-bowlers and --import-csv.";
+    QTest::newRow("--import-bowlers empty")
+        << QStringList{"--import-bowlers="} << Action::Misused << ""
+        << "The option --import-bowlers needs a file.";
     QTest::newRow("stray argument") << QStringList{"BPDATA.MDB"} << Action::Misused << ""
                                     << "Unexpected argument 'BPDATA.MDB'.";
 }
@@ -60,7 +74,7 @@ void TestCommandLine::parse() {
     QFETCH(QString, error);
     const CommandLine c = parseCommandLine(QStringList{"orbpro"} + arguments);
     QCOMPARE(c.action, action);
-    if (action == Action::Run)
+    if (action == Action::Run || isCsvAction(action))
         QCOMPARE(c.shopFolder, shop);
     QCOMPARE(c.error, error);
 }
@@ -68,7 +82,8 @@ void TestCommandLine::parse() {
 void TestCommandLine::usageNamesEveryOption() {
     const QString usage = usageText();
     QVERIFY(usage.startsWith("Usage: orbpro [options]\n"));
-    for (const char* option : {"--shop DIR", "--version", "--help"})
+    for (const char* option : {"--shop DIR", "--version", "--help", "--export-csv DIR",
+                               "--import-bowlers FILE", "--import-csv DIR"})
         QVERIFY2(usage.contains(QLatin1String(option)), option);
     QCOMPARE(versionText(), QString("orbpro " ORBPRO_VERSION "\n"));
 }

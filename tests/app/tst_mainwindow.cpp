@@ -36,10 +36,10 @@ public slots:
 
 // Every menu item that opens something, so enabling depends only on MenusEnabled.
 const QStringList kCommandItems = {
-    "mnuCOMP(0)",   "mnuENTERBOWLER", "mnuSELECTBOWLER", "mnuREPORTS",
-    "mnuBLANKHAND", "mnuBLANKBALL",   "mnuBLANKBOWLER",  "mnuBLANKALL",
-    "mnuDIRECTORY", "mnuDELETE",      "mnuBACKUP",       "mnuRESTORE",
-    "mnuPROSHOP",   "mnuIMPORT",      "mnuHELP",         "mnuHELPTOPIC"};
+    "mnuCOMP(0)",   "mnuENTERBOWLER", "mnuSELECTBOWLER", "mnuREPORTS",   "mnuBLANKHAND",
+    "mnuBLANKBALL", "mnuBLANKBOWLER", "mnuBLANKALL",     "mnuDIRECTORY", "mnuDELETE",
+    "mnuBACKUP",    "mnuRESTORE",     "mnuPROSHOP",      "mnuIMPORT",    "mnuHELP",
+    "mnuHELPTOPIC", "mnuEXPORTCSV",   "mnuIMPORTCSV"};
 
 // A menu item can be used when it and every menu above it are enabled.
 bool usable(QAction* a) {
@@ -207,6 +207,8 @@ void TestMainWindow::menuCaptionsAndShortcuts_data() {
     row("mnuRESTORE", "Restore Database", QKeySequence("Ctrl+T"));
     row("mnuPROSHOP", "Pro Shop I&nformation", QKeySequence("Ctrl+N"));
     row("mnuIMPORT", "Setup System Parameters", none);
+    row("mnuEXPORTCSV", "Export to CSV...", none);
+    row("mnuIMPORTCSV", "Import Bowlers from CSV...", none);
     row("mnuMQUIT", "&Quit         ", none);
     row("mnuQUIT", "&Quit ORB Pro Shop", QKeySequence("Ctrl+Q"));
     row("mnuMHELP", "&Help         ", none);

@@ -8,9 +8,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 #include <functional>
@@ -71,6 +74,15 @@ void report(int pages, bool stopWhenDone = true) {
     EndReport();
 }
 
+// Pages of a PDF document, counted from its page objects.
+int pdfPages(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?![a-zA-Z])"));
+    return int(QString::fromLatin1(f.readAll()).count(page));
+}
+
 void trigger(frmMDIPREV* w, const char* item) {
     QAction* a = w->item(item);
     QVERIFY(a && a->isVisible());
@@ -89,6 +101,8 @@ private slots:
     void closingOrClickingElsewhereIsDone_data();
     void closingOrClickingElsewhereIsDone();
     void secondRequestWhileThePreviewWaits();
+    void saveAsPdfWritesEveryPage_data();
+    void saveAsPdfWritesEveryPage();
 
 private:
     QStringList drawnTexts() const;
@@ -133,7 +147,7 @@ void TestPreview::previewWindow() {
         QStringList captions;
         for (QAction* a : w->findChild<QMenuBar*>()->actions())
             captions << a->text();
-        QCOMPARE(captions, (QStringList{"&Next Page     ", "&Done    "}));
+        QCOMPARE(captions, (QStringList{"&Next Page     ", "&Done    ", "Save as &PDF..."}));
         QCOMPARE(w->item("mnuNEXTPAGE")->objectName(), QString("mnuNEXTPAGE"));
         // Without a printer to ask, the page is 10500 by 15000 twips.
         frmPREVIEW* page = w->page();
@@ -271,6 +285,56 @@ void TestPreview::secondRequestWhileThePreviewWaits() {
     report(1);
     QVERIFY(again.finished());
     QCOMPARE(prompter.texts().size(), 1);
+}
+
+void TestPreview::saveAsPdfWritesEveryPage_data() {
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<int>("savedOn");
+    QTest::addColumn<QString>("chosen"); // file name in a scratch folder; empty: cancelled
+    QTest::addColumn<int>("written");    // pages in the file; -1: no file
+    QTest::newRow("from the first of four pages") << 4 << 1 << "report" << 4;
+    QTest::newRow("on the last page") << 3 << 3 << "report.PDF" << 3;
+    QTest::newRow("one page") << 1 << 1 << "one.pdf" << 1;
+    QTest::newRow("chooser cancelled") << 2 << 1 << "" << -1;
+    QTest::newRow("folder missing") << 2 << 1 << "gone/report.pdf" << -1;
+}
+
+void TestPreview::saveAsPdfWritesEveryPage() {
+    QFETCH(int, pages);
+    QFETCH(int, savedOn);
+    QFETCH(QString, chosen);
+    QFETCH(int, written);
+    ScriptedPrompter prompter;
+    QTemporaryDir scratch;
+    const QString path = chosen.isEmpty() ? QString() : scratch.filePath(chosen);
+    frmMDIPREV::setPdfFilePicker([&path](QWidget*) { return path; });
+    PreviewUser user;
+    for (int p = 1; p < savedOn; ++p)
+        user.on(p, [](frmMDIPREV* w) { trigger(w, "mnuNEXTPAGE"); });
+    user.on(savedOn, [](frmMDIPREV* w) { trigger(w, "mnuSAVEPDF"); });
+    // A file chosen, saving draws the rest of the report; the preview then
+    // waits on its last page for Done.
+    const int last = chosen.isEmpty() ? savedOn : pages;
+    user.on(last, [last, pages](frmMDIPREV* w) {
+        QCOMPARE(AppState.pageNumber, last);
+        QCOMPARE(w->item("mnuNEXTPAGE")->isVisible(), last < pages);
+        QVERIFY(w->isVisible());
+        trigger(w, "mnuDONE");
+    });
+    report(pages);
+    frmMDIPREV::setPdfFilePicker({});
+    QVERIFY(user.finished());
+    if (written < 0) {
+        QCOMPARE(QDir(scratch.path()).entryList(QDir::Files), QStringList());
+        QCOMPARE(prompter.shown.size(), chosen.isEmpty() ? 0 : 1);
+        if (!chosen.isEmpty())
+            QVERIFY(prompter.texts()[0].startsWith("The report could not be saved as "));
+        return;
+    }
+    const QString file = path.endsWith(".pdf", Qt::CaseInsensitive) ? path : path + ".pdf";
+    QCOMPARE(pdfPages(file), written);
+    QCOMPARE(AppState.pageNumber, pages);
+    QVERIFY(prompter.shown.isEmpty());
 }
 
 QTEST_MAIN(TestPreview)

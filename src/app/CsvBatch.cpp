@@ -1,0 +1,97 @@
+#include "app/CsvBatch.h"
+
+#include "app/ShopFolderChoice.h"
+#include "app/Startup.h"
+#include "core/AppState.h"
+#include "core/Prompter.h"
+#include "data/Database.h"
+#include "data/frmDAT.h"
+#include "utilities/CsvTransfer.h"
+
+#include <QDir>
+#include <cstdio>
+
+namespace {
+void print(FILE* stream, const QString& text) {
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fputc('\n', stream);
+}
+
+// Without a window every message goes to standard error and every question
+// gets the answer that changes nothing.
+class ConsolePrompter : public Prompter {
+public:
+    PromptAnswer ask(const QString& text, const QString& title, PromptButtons buttons,
+                     PromptIcon) override {
+        print(stderr, QStringLiteral("orbpro: %1%2")
+                          .arg(title.isEmpty() ? QString() : title + QStringLiteral(": "), text));
+        switch (buttons) {
+        case PromptButtons::Ok:
+            return PromptAnswer::Ok;
+        case PromptButtons::OkCancel:
+        case PromptButtons::YesNoCancel:
+            return PromptAnswer::Cancel;
+        case PromptButtons::YesNo:
+            break;
+        }
+        return PromptAnswer::No;
+    }
+    QString askSaveChoice(const SaveQuestion& question) override {
+        print(stderr, QStringLiteral("orbpro: ") + question.message);
+        return QStringLiteral("CANCEL");
+    }
+};
+} // namespace
+
+int runCsvCommand(const CommandLine& command) {
+    ConsolePrompter prompter;
+    Prompter::install(&prompter);
+    struct Uninstall {
+        ~Uninstall() { Prompter::install(nullptr); }
+    } uninstall;
+    // Relative paths are the caller's, not the shop folder's.
+    const QString path = QDir::current().absoluteFilePath(command.csvPath);
+    const ShopFolderChoice shop = enterShopFolder(command.shopFolder);
+    if (!shop.error.isEmpty()) {
+        print(stderr, QStringLiteral("orbpro: ") + shop.error);
+        return 1;
+    }
+    AppState.appTitle = QStringLiteral("ORB Pro Shop for Windows");
+    LoadCompanySettings();
+    SetUpCompanies();
+    if (!OpenOrCreateDatabase(AppState.databasePath) ||
+        !SetDataConnections(QStringLiteral("LOAD"), AppState.databasePath, HelpConnection::Later))
+        return 1;
+    CsvOutcome o;
+    QString done;
+    switch (command.action) {
+    case CommandLine::Action::ExportCsv:
+        o = ExportCsv(path);
+        done = QStringLiteral("%1 rows exported to %2").arg(o.rows).arg(path);
+        break;
+    case CommandLine::Action::ImportBowlers:
+        o = ImportBowlers(ReadBowlerFile(path));
+        for (QString& header : o.notes)
+            header = QStringLiteral("the column \"%1\" was ignored.").arg(header);
+        done = QStringLiteral("%1 bowlers imported from %2").arg(o.rows).arg(path);
+        break;
+    case CommandLine::Action::RestoreCsv:
+        o = RestoreCsv(path);
+        done = QStringLiteral("%1 rows restored from %2").arg(o.rows).arg(path);
+        break;
+    default:
+        return 1;
+    }
+    for (const QString& note : std::as_const(o.notes))
+        print(stderr, QStringLiteral("orbpro: note: ") + note);
+    for (const QString& problem : std::as_const(o.problems))
+        print(stderr, QStringLiteral("orbpro: ") + problem);
+    for (DataConnection* c : frmDAT::instance().connections())
+        c->close();
+    if (!o.ok) {
+        print(stderr, QStringLiteral("orbpro: nothing was stored or written."));
+        return 1;
+    }
+    print(stdout, done);
+    return 0;
+}

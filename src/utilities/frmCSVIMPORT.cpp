@@ -1,0 +1,186 @@
+#include "utilities/frmCSVIMPORT.h"
+
+#include "core/AppState.h"
+#include "core/Prompter.h"
+#include "utilities/FolderChooser.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <memory>
+
+namespace {
+CsvFilePicker g_picker;
+
+QString desktopPicker(QWidget* parent) {
+    return QFileDialog::getOpenFileName(parent, QStringLiteral("Import Bowlers from CSV"),
+                                        QString(),
+                                        QStringLiteral("CSV files (*.csv *.txt);;All files (*)"));
+}
+
+// Longest list of failing rows a message shows; the rest are counted.
+constexpr qsizetype kListedProblems = 20;
+
+QString listed(const QStringList& lines) {
+    QString text = lines.mid(0, kListedProblems).join(QLatin1Char('\n'));
+    if (lines.size() > kListedProblems)
+        text += QStringLiteral("\n... and %1 more.").arg(lines.size() - kListedProblems);
+    return text;
+}
+
+// A progress bar with Cancel that appears once a run passes the row limit.
+class ProgressBar {
+public:
+    ProgressBar(QWidget* parent, const QString& label) : m_parent(parent), m_label(label) {}
+    CsvProgress callback() {
+        return [this](qint64 done, qint64 total) {
+            if (total <= kCsvProgressRows)
+                return true;
+            if (!m_dialog) {
+                m_dialog = std::make_unique<QProgressDialog>(m_label, QStringLiteral("Cancel"), 0,
+                                                             100, m_parent);
+                m_dialog->setObjectName(QStringLiteral("dlgCSVPROGRESS"));
+                m_dialog->setWindowTitle(AppState.appTitle);
+                m_dialog->setWindowModality(Qt::ApplicationModal);
+                m_dialog->setMinimumDuration(0);
+                m_dialog->setAutoClose(false);
+                m_dialog->setAutoReset(false);
+            }
+            m_dialog->setValue(static_cast<int>(done * 100 / total));
+            return !m_dialog->wasCanceled();
+        };
+    }
+
+private:
+    QWidget* m_parent;
+    QString m_label;
+    std::unique_ptr<QProgressDialog> m_dialog;
+};
+} // namespace
+
+void setCsvFilePicker(CsvFilePicker picker) {
+    g_picker = std::move(picker);
+}
+
+frmCSVIMPORT::frmCSVIMPORT(const BowlerImportFile& file, QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmCSVIMPORT"));
+    setWindowTitle(QStringLiteral("Import Bowlers from CSV"));
+    auto* layout = new QVBoxLayout(this);
+    auto label = [this, layout](const char* name, const QString& text) {
+        auto* l = new QLabel(text, this);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setWordWrap(true);
+        layout->addWidget(l);
+        return l;
+    };
+    lblFILE = label("lblFILE", QStringLiteral("%1: %2 rows (%3)")
+                                   .arg(QDir::toNativeSeparators(file.path))
+                                   .arg(file.rows.size())
+                                   .arg(file.encoding));
+    lblSEPARATOR =
+        label("lblSEPARATOR", QStringLiteral("Separator: ") + csv::separatorName(file.separator));
+    lblIGNORED =
+        label("lblIGNORED", file.ignored.isEmpty() ? QStringLiteral("Every column is imported.")
+                                                   : QStringLiteral("Ignored columns: ") +
+                                                         file.ignored.join(QStringLiteral(", ")));
+
+    grdPREVIEW = new QTableWidget(this);
+    grdPREVIEW->setObjectName(QStringLiteral("grdPREVIEW"));
+    grdPREVIEW->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    const qsizetype shown = std::min<qsizetype>(file.rows.size(), kPreviewRows);
+    grdPREVIEW->setColumnCount(static_cast<int>(file.headers.size()));
+    grdPREVIEW->setRowCount(static_cast<int>(shown));
+    QStringList captions;
+    for (qsizetype i = 0; i < file.headers.size(); ++i)
+        captions << file.headers[i] + QLatin1Char('\n') +
+                        (file.columns[i].isEmpty() ? QStringLiteral("(ignored)") : file.columns[i]);
+    grdPREVIEW->setHorizontalHeaderLabels(captions);
+    QStringList lines;
+    for (qsizetype r = 0; r < shown; ++r) {
+        const csv::Record& row = file.rows[r];
+        lines << QString::number(row.line);
+        for (qsizetype c = 0; c < row.fields.size() && c < file.headers.size(); ++c)
+            grdPREVIEW->setItem(static_cast<int>(r), static_cast<int>(c),
+                                new QTableWidgetItem(csv::unguardFormula(row.fields[c].text)));
+    }
+    grdPREVIEW->setVerticalHeaderLabels(lines);
+    grdPREVIEW->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    layout->addWidget(grdPREVIEW);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    cmdOK = new QPushButton(QStringLiteral("OK"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setDefault(true);
+    cmdCANCEL = new QPushButton(QStringLiteral("Cancel"), this);
+    cmdCANCEL->setObjectName(QStringLiteral("cmdCANCEL"));
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCANCEL);
+    layout->addLayout(buttons);
+    connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cmdCANCEL, &QPushButton::clicked, this, &QDialog::reject);
+    resize(720, 420);
+}
+
+void ExportCsvCommand(QWidget* parent) {
+    const QString folder = ChooseFolder(parent);
+    if (folder.isEmpty())
+        return;
+    QStringList present;
+    for (const char* name : {kBowlersCsv, kCardsCsv, kBallsCsv})
+        if (QFileInfo::exists(QDir(folder).filePath(QString::fromLatin1(name))))
+            present << QString::fromLatin1(name);
+    if (!present.isEmpty() &&
+        !askYesNo(QStringLiteral("The folder already holds %1.  Replace them?")
+                      .arg(present.join(QStringLiteral(", "))),
+                  QStringLiteral("Export to CSV")))
+        return;
+    ProgressBar bar(parent, QStringLiteral("Exporting..."));
+    const CsvOutcome o = ExportCsv(folder, bar.callback());
+    if (o.cancelled)
+        showMessage(QStringLiteral("Export cancelled.  No file was written."),
+                    QStringLiteral("Msg"));
+    else if (!o.ok)
+        showMessage(QStringLiteral("The CSV files could not be written.\n") + listed(o.problems),
+                    QStringLiteral("Error"), PromptIcon::Critical);
+    else
+        showMessage(QStringLiteral("%1 rows exported to %2, %3 and %4 in %5")
+                        .arg(o.rows)
+                        .arg(QLatin1String(kBowlersCsv), QLatin1String(kCardsCsv),
+                             QLatin1String(kBallsCsv), QDir::toNativeSeparators(folder)),
+                    QStringLiteral("Msg"));
+}
+
+void ImportBowlersCommand(QWidget* parent) {
+    const QString path = g_picker ? g_picker(parent) : desktopPicker(parent);
+    if (path.isEmpty())
+        return;
+    const BowlerImportFile file = ReadBowlerFile(path);
+    if (!file.error.isEmpty()) {
+        showMessage(QStringLiteral("The file cannot be imported.\n") + file.error,
+                    QStringLiteral("Error"), PromptIcon::Critical);
+        return;
+    }
+    {
+        frmCSVIMPORT preview(file, parent);
+        if (preview.exec() != QDialog::Accepted)
+            return;
+    }
+    ProgressBar bar(parent, QStringLiteral("Importing..."));
+    const CsvOutcome o = ImportBowlers(file, bar.callback());
+    if (o.cancelled)
+        showMessage(QStringLiteral("Import cancelled.  Nothing was stored."),
+                    QStringLiteral("Msg"));
+    else if (!o.ok)
+        showMessage(QStringLiteral("Nothing was imported.  These rows cannot be stored:\n") +
+                        listed(o.problems),
+                    QStringLiteral("Error"), PromptIcon::Critical);
+    else
+        showMessage(QStringLiteral("%1 bowlers imported.").arg(o.rows), QStringLiteral("Msg"));
+}
