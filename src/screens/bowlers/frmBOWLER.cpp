@@ -9,6 +9,7 @@
 #include "core/Settings.h"
 #include "core/ValueHelpers.h"
 #include "data/RecordServices.h"
+#include "lookup/BowlerCommands.h"
 #include "lookup/frmDIRECT.h"
 #include "lookup/frmSELECT.h"
 #include "records/BowlerOrder.h"
@@ -1006,7 +1007,7 @@ void frmBOWLER::deleteCommand() {
                   QStringLiteral("Bowler #") + id + QStringLiteral(" - ") + txtBP_PLNAME->text() +
                       QStringLiteral(", ") + txtBP_PFNAME->text()))
         return;
-    const bool deleted = DeleteBowler(id.toInt());
+    const bool deleted = TellBowlerDeletion(DeleteBowler(id.toInt()));
     // Deleted or refused, what is on screen is no longer an edit to ask about.
     entry->setChanged(false);
     if (!deleted)
