@@ -1,7 +1,7 @@
 #include "print/frmMDIPREV.h"
 
-#include "core/AppState.h"
 #include "core/Twips.h"
+#include "print/PrintEngine.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -94,7 +94,6 @@ QSizeF frmMDIPREV::previewPageSize() {
 }
 
 void frmMDIPREV::openPreview() {
-    AppState.previewCommand = QStringLiteral("X");
     m_page->setPageSize(previewPageSize());
     m_page->clearPage();
     showCommands(true, true);
@@ -121,7 +120,7 @@ QAction* frmMDIPREV::item(const QString& name) const {
 void frmMDIPREV::chooseNextPage() {
     if (!m_inJob)
         return;
-    AppState.previewCommand = QStringLiteral("N");
+    PreviewAnswered(PreviewCommand::NextPage);
     emit commandChosen();
 }
 
@@ -131,8 +130,7 @@ void frmMDIPREV::chooseDone() {
         return;
     }
     m_inJob = false;
-    AppState.previewCommand = QStringLiteral("D");
-    AppState.printAborted = true;
+    PreviewAnswered(PreviewCommand::Done);
     m_wasActive = false;
     hide();
     emit commandChosen();

@@ -1128,12 +1128,11 @@ void TestBowlerScreen::printCommand() {
     QList<int> printed;
     w->setPrintCall([&](int32_t id) {
         QCOMPARE(AppState.printToPreview, false);
-        QCOMPARE(AppState.printBlankForm, false);
+        QVERIFY(!PrintJobRunning());
         printed << id;
     });
     QVERIFY(w->item("mnuPRINT")->isEnabled());
     AppState.printToPreview = true;
-    AppState.printBlankForm = true;
     key(w->txtBP_PLNAME, Qt::Key_P, Qt::ControlModifier);
     QCOMPARE(m_prompter->texts(), QStringList{"New bowler must be saved first"});
     w->cmdNEXT->click();

@@ -926,7 +926,6 @@ void frmBOWLER::printCommand() {
         return;
     // Straight to the printer; what is printed is what is stored.
     AppState.printToPreview = false;
-    AppState.printBlankForm = false;
     m_printPersonalInformation(lblBP_PIDNUM->text().toInt());
 }
 
