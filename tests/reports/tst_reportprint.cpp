@@ -1,5 +1,6 @@
 #include "core/AppState.h"
 #include "core/Screens.h"
+#include "print/PersonalPrint.h"
 #include "print/PrintEngine.h"
 #include "print/PrintTestSupport.h"
 #include "print/frmMDIPREV.h"

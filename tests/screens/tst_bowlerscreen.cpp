@@ -8,6 +8,7 @@
 #include "data/frmDAT.h"
 #include "lookup/frmDIRECT.h"
 #include "lookup/frmSELECT.h"
+#include "print/PrintEngine.h"
 #include "screens/bowlers/frmBOWLER.h"
 #include "support/TestSupport.h"
 
