@@ -65,18 +65,16 @@ void fill(const QString& file) {
 // The card report of the report dialog: two cards a page.
 void cardReport() {
     AppState.printToPreview = false;
-    AppState.printBlankForm = false;
-    AppState.printUnits = QStringLiteral("F");
-    AppState.reportTitle = QStringLiteral("Bowler's Complete Card Report - Bench");
+    AppState.printUnits = PrintUnits::Fractions;
     frmIMAGE::load();
-    if (!StartReport())
+    PrintJob* job = StartReportWithHeader(QStringLiteral("Bowler's Complete Card Report - Bench"));
+    if (!job)
         return;
-    PrintPageHeader(AppState.reportTitle, QString(), QString(), false);
     for (int id = 1; id <= kBowlers; ++id) {
-        PrintCardLayout(id, 1, 750, true, QStringLiteral("Y"));
-        PrintCardLayout(id, 2, 7100, true, QStringLiteral("Y"));
+        PrintCardLayout(*job, id, 1, 750, true, HeadingMode::LastNameFirst);
+        PrintCardLayout(*job, id, 2, 7100, true, HeadingMode::LastNameFirst);
         if (id < kBowlers)
-            StartNewPage(false);
+            job->newPage(false);
     }
     EndReport();
 }

@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
     fill(file);
     SetDataConnections(QStringLiteral("LOAD"), AppState.databasePath);
     AppState.printToPreview = false;
-    AppState.printUnits = QStringLiteral("F");
+    AppState.printUnits = PrintUnits::Fractions;
 
     const QString enginePdf = folder.file(QStringLiteral("labels.pdf"));
     const QString plainPdf = folder.file(QStringLiteral("plain.pdf"));

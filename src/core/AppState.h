@@ -3,6 +3,9 @@
 #include <QString>
 #include <cstdint>
 
+// Measurements print as typed (fractions) or converted to thousandths.
+enum class PrintUnits { Fractions, Thousandths };
+
 // The one record of process-wide variables. Screens read it; only the routines
 // named beside each field write it.
 struct AppStateRecord {
@@ -22,18 +25,11 @@ struct AppStateRecord {
     QString saveChoice;
     QString chosenFolder;
 
-    // Print engine switches and counters.
+    // How the user asked to print: to the preview or the printer, and
+    // measurements in fractions or thousandths. Everything else of a print
+    // belongs to its job.
     bool printToPreview = false;
-    QString printUnits;
-    bool printBlankForm = false;
-    bool printAborted = false;
-    int printLineY = 0;
-    bool printerError = false;
-    QString reportTitle;
-    bool headingsDue = false;
-    int pageNumber = 0;
-    QString previewCommand;
-    QString previewLastCommand;
+    PrintUnits printUnits = PrintUnits::Fractions;
 };
 
 extern AppStateRecord AppState;

@@ -1,9 +1,9 @@
 #include "data/RecordServices.h"
 
-#include "core/Prompter.h"
 #include "data/Schema.h"
 #include "data/frmDAT.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -28,25 +28,51 @@ void setError(QString* error, const QString& text) {
 }
 } // namespace
 
-int32_t NextId(const QString& table, const QString& column, QString* error) {
-    QString t, c;
-    if (!knownColumn(table, column, &t, &c, error))
-        return 0;
-    DataConnection& d = frmDAT::instance().Data1;
-    d.setRecordSource(QStringLiteral("SELECT MAX(%1) AS MAXID FROM %2").arg(c, t));
+bool BeginRowWrite(DataConnection& d, QString* error) {
+    if (d.beginWrite())
+        return true;
+    setError(error, d.lastError());
+    return false;
+}
+
+int AbandonRowWrite(DataConnection& d, const QString& why, QString* error) {
+    d.cancelUpdate();
+    d.rollback();
+    setError(error, why);
+    return 0;
+}
+
+qlonglong NextNumberOn(DataConnection& d, const QString& table, const QString& column,
+                       const QString& parentColumn, const QVariant& parent, qlonglong highest,
+                       const QString& exhausted, QString* error) {
+    const QString max = QStringLiteral("SELECT MAX(%1) AS NEXTNUMBER FROM %2").arg(column, table);
+    if (parentColumn.isEmpty())
+        d.setRecordSource(max);
+    else
+        d.setRecordSource(max + QStringLiteral(" WHERE %1 = ?").arg(parentColumn), {parent});
     if (!d.refresh()) {
         setError(error, d.lastError());
         return 0;
     }
-    const QVariant max = d.value(QStringLiteral("MAXID"));
-    if (max.isNull())
+    const QVariant stored = d.value(QStringLiteral("NEXTNUMBER"));
+    if (stored.isNull())
         return 1;
-    const qlonglong next = max.toLongLong() + 1;
-    if (next > std::numeric_limits<int32_t>::max()) {
-        setError(error, QStringLiteral("No identifier is left in %1.").arg(t));
+    const qlonglong next = stored.toLongLong() + 1;
+    if (next > highest) {
+        setError(error, exhausted);
         return 0;
     }
-    return static_cast<int32_t>(next);
+    // Numbers below 1 (left by another program) leave 1 free.
+    return std::max<qlonglong>(next, 1);
+}
+
+int32_t NextId(const QString& table, const QString& column, QString* error) {
+    QString t, c;
+    if (!knownColumn(table, column, &t, &c, error))
+        return 0;
+    return static_cast<int32_t>(NextNumberOn(
+        frmDAT::instance().Data1, t, c, QString(), {}, std::numeric_limits<int32_t>::max(),
+        QStringLiteral("No identifier is left in %1.").arg(t), error));
 }
 
 int32_t InsertWithNextId(const QString& table, const QString& column,
@@ -56,16 +82,9 @@ int32_t InsertWithNextId(const QString& table, const QString& column,
     if (!knownColumn(table, column, &t, &c, error))
         return 0;
     DataConnection& d = frmDAT::instance().Data1;
-    if (!d.beginWrite()) {
-        setError(error, d.lastError());
+    if (!BeginRowWrite(d, error))
         return 0;
-    }
-    auto fail = [&](const QString& why) {
-        d.cancelUpdate();
-        d.rollback();
-        setError(error, why);
-        return 0;
-    };
+    auto fail = [&](const QString& why) { return AbandonRowWrite(d, why, error); };
     const int32_t id = NextId(t, c, error);
     if (id == 0) {
         d.rollback();
@@ -84,46 +103,4 @@ int32_t InsertWithNextId(const QString& table, const QString& column,
     if (!d.commit())
         return fail(d.lastError());
     return id;
-}
-
-bool DeleteBowler(int32_t bowlerId) {
-    DataConnection& d = frmDAT::instance().Data1;
-    auto failed = [&d] {
-        const QString why = d.lastError();
-        d.rollback();
-        showMessage(QStringLiteral("The bowler could not be deleted.  ") + why,
-                    QStringLiteral("Error"), PromptIcon::Critical);
-        return false;
-    };
-    // Checked and deleted under one write lock, so no card or ball can be
-    // added for the bowler in between by another program.
-    if (!d.beginWrite())
-        return failed();
-    auto any = [&d, bowlerId](const char* sql) {
-        d.setRecordSource(QString::fromLatin1(sql), {bowlerId});
-        return d.refresh();
-    };
-    auto refuse = [&d](const QString& text, const QString& title) {
-        d.rollback(); // nothing written; the lock goes before the message shows
-        showMessage(text, title);
-        return false;
-    };
-    if (!any("SELECT * FROM BPHAND WHERE BP_HIDNUM = ?"))
-        return failed();
-    if (d.hasRecords())
-        return refuse(QStringLiteral("Cards exist under this bowler which must be deleted first!"),
-                      QStringLiteral("Cannot Delete Bowler"));
-    if (!any("SELECT * FROM BPBALL WHERE BP_BIDNUM = ?"))
-        return failed();
-    if (d.hasRecords())
-        return refuse(QStringLiteral("Balls exist under this bowler which must be deleted first!"),
-                      QStringLiteral("Cannot Delete Bowler"));
-    if (!any("SELECT * FROM BPBOWLER WHERE BP_PIDNUM = ?"))
-        return failed();
-    if (!d.hasRecords())
-        return refuse(QStringLiteral("Bowler Not Found!"), QStringLiteral("Msg"));
-    d.moveFirst();
-    if (!d.deleteCurrent() || !d.commit())
-        return failed();
-    return true;
 }

@@ -3,10 +3,34 @@
 #include "core/AppState.h"
 #include "core/Prompter.h"
 #include "core/Screens.h"
-#include "data/RecordServices.h"
 #include "lookup/frmSELECT.h"
+#include "records/BowlerRecord.h"
 
 #include <QCoreApplication>
+
+bool TellBowlerDeletion(const BowlerDeletion& result) {
+    const QString cannot = QStringLiteral("Cannot Delete Bowler");
+    switch (result.outcome) {
+    case BowlerDeletionOutcome::Deleted:
+        return true;
+    case BowlerDeletionOutcome::CardsExist:
+        showMessage(QStringLiteral("Cards exist under this bowler which must be deleted first!"),
+                    cannot);
+        break;
+    case BowlerDeletionOutcome::BallsExist:
+        showMessage(QStringLiteral("Balls exist under this bowler which must be deleted first!"),
+                    cannot);
+        break;
+    case BowlerDeletionOutcome::NotFound:
+        showMessage(QStringLiteral("Bowler Not Found!"), QStringLiteral("Msg"));
+        break;
+    case BowlerDeletionOutcome::Failed:
+        showMessage(QStringLiteral("The bowler could not be deleted.  ") + result.error,
+                    QStringLiteral("Error"), PromptIcon::Critical);
+        break;
+    }
+    return false;
+}
 
 void DeleteBowlerCommand() {
     const int32_t id = SelectBowlerDialog(QStringLiteral("Select Bowler to Delete"));
@@ -16,7 +40,7 @@ void DeleteBowlerCommand() {
     if (!askYesNo(QStringLiteral("Are you sure you want to delete this bowler?"),
                   QStringLiteral("Bowler: ") + AppState.currentBowlerName))
         return;
-    if (!DeleteBowler(id))
+    if (!TellBowlerDeletion(DeleteBowler(id)))
         return;
     AppState.currentBowlerName.clear();
     showMessage(QStringLiteral("Bowler Successfully deleted!"),

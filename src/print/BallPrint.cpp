@@ -63,9 +63,9 @@ private:
 };
 
 // `next`: x of the next item on the text's line; 0 for the drawable edge.
-void line(const QString& text, int x, const char* style = "B", int next = 0) {
-    PrintText(text, x, AppState.printLineY, 10, QString::fromLatin1(style),
-              next > 0 ? next - x - kPrintGap : 0);
+void line(PrintJob& job, const QString& text, int x, const char* style = "B", int next = 0) {
+    job.text(text, x, job.lineY, 10, QString::fromLatin1(style),
+             next > 0 ? next - x - kPrintGap : 0);
 }
 
 // Left edges of the block's columns and of the negative weight's value.
@@ -81,11 +81,12 @@ QString bowlerName(const CardBowler& bowler, bool lastNameFirst) {
 }
 } // namespace
 
-void PrintBallLayout(int32_t bowlerId, int ballNumber, int y, const QString& headingMode) {
+void PrintBallLayout(PrintJob& job, int32_t bowlerId, int ballNumber, int y,
+                     HeadingMode headingMode) {
     // Placed as a whole: the callers put three blocks on a page and a block
     // never splits across pages.
-    FixedBlock block;
-    const bool blank = AppState.printBlankForm;
+    FixedBlock block(job);
+    const bool blank = job.blankForm;
     BallValues v(blank);
     CardBowler bowler;
     if (!blank) {
@@ -97,37 +98,39 @@ void PrintBallLayout(int32_t bowlerId, int ballNumber, int y, const QString& hea
     }
 
     // Heading.
-    if (headingMode == QLatin1String("N") || headingMode == QLatin1String("Y")) {
-        const QString heading = blank ? QStringLiteral("Name: _______________________")
-                                      : bowlerName(bowler, headingMode == QLatin1String("Y")) +
-                                            (v.text("BP_BHAND") == QLatin1String("R")
-                                                 ? QStringLiteral(" - Right Handed")
-                                                 : QStringLiteral(" - Left Handed"));
-        PrintText(heading, 2700, y + 100, 10, QStringLiteral("BU"));
+    if (headingMode != HeadingMode::WithoutName) {
+        const QString heading =
+            blank
+                ? QStringLiteral("Name: _______________________")
+                : bowlerName(bowler, headingMode == HeadingMode::LastNameFirst) +
+                      (v.text("BP_BHAND") == QLatin1String("R") ? QStringLiteral(" - Right Handed")
+                                                                : QStringLiteral(" - Left Handed"));
+        job.text(heading, 2700, y + 100, 10, QStringLiteral("BU"));
     }
 
     // The ball's state.
-    AppState.printLineY = y + 500;
+    job.lineY = y + 500;
     for (const CheckLine& c : kCheckLines) {
         if (!*c.column) {
-            line(QString(), 500);
+            line(job, QString(), 500);
             continue;
         }
-        line((v.flag(c.column) ? QStringLiteral("[X] ") : QStringLiteral("[  ] ")) +
+        line(job,
+             (v.flag(c.column) ? QStringLiteral("[X] ") : QStringLiteral("[  ] ")) +
                  QString::fromLatin1(c.caption),
              500, "B", kMiddle);
     }
 
     // Its initial measurements: up to the weights column, and on the line of
     // the negative weight up to that value.
-    AppState.printLineY = y + 500;
+    job.lineY = y + 500;
     const auto measured = [&](const QString& text, int next = kWeights) {
-        line(text, kMiddle, "B", next);
+        line(job, text, kMiddle, "B", next);
     };
-    line(QStringLiteral("Ball Name:"), kMiddle, "B;", 5800);
-    line(v.text("BP_BNAME"), 5800, "B", kWeights);
-    line(QStringLiteral("Ball Color:"), kMiddle, "B;", 5800);
-    line(v.text("BP_BCOLOR"), 5800, "B", kWeights);
+    line(job, QStringLiteral("Ball Name:"), kMiddle, "B;", 5800);
+    line(job, v.text("BP_BNAME"), 5800, "B", kWeights);
+    line(job, QStringLiteral("Ball Color:"), kMiddle, "B;", 5800);
+    line(job, v.text("BP_BCOLOR"), 5800, "B", kWeights);
     measured(QStringLiteral("Ball Weight: ") + v.text("BP_BWEIGHT"));
     measured(QString());
     measured(QStringLiteral("Initial Top Weight: ") + v.text("BP_BTOPW"), kNegative);
@@ -143,40 +146,41 @@ void PrintBallLayout(int32_t bowlerId, int ballNumber, int y, const QString& hea
 
     // The weights after drilling, drawn as the ball: top over bottom,
     // negative and side weight either side of it, finger over thumb.
-    AppState.printLineY = y + 500;
+    job.lineY = y + 500;
     const int weights = kWeights;
-    line(QStringLiteral("Top Wt: ") + v.text("BP_BTOP"), weights);
-    line(QStringLiteral("                   |"), weights);
-    line(QStringLiteral("Bot Wt: ") + v.text("BP_BBOTTOM"), weights);
-    line(QString(), weights);
-    line(QStringLiteral("Neg Wt."), weights, "B;", 9500);
-    line(v.text("BP_BNEG"), kNegative, "B;", weights);
-    line(QStringLiteral("<-->"), 9500, "B;", 10000);
-    line(QStringLiteral("Side Wt."), 10000);
-    line(v.text("BP_BSIDE"), 10200);
-    line(QStringLiteral("Finger Wt:   ") + v.text("BP_BFINGER"), weights);
-    line(QStringLiteral("      |"), 9500);
-    line(QStringLiteral("Thumb Wt:   ") + v.text("BP_BTHUMB"), weights);
-    line(QString(), 5500);
-    line(QStringLiteral("Pin from PAP: ") + v.text("BP_BPIN"), weights);
-    line(QStringLiteral("CG from PAP: ") + v.text("BP_BCG"), weights);
-    line(QStringLiteral("Wt. Hole from CG: ") + v.text("BP_BHOLE"), weights);
-    line(QStringLiteral("Over Label Pin: ") + v.text("BP_BPINL"), weights);
+    line(job, QStringLiteral("Top Wt: ") + v.text("BP_BTOP"), weights);
+    line(job, QStringLiteral("                   |"), weights);
+    line(job, QStringLiteral("Bot Wt: ") + v.text("BP_BBOTTOM"), weights);
+    line(job, QString(), weights);
+    line(job, QStringLiteral("Neg Wt."), weights, "B;", 9500);
+    line(job, v.text("BP_BNEG"), kNegative, "B;", weights);
+    line(job, QStringLiteral("<-->"), 9500, "B;", 10000);
+    line(job, QStringLiteral("Side Wt."), 10000);
+    line(job, v.text("BP_BSIDE"), 10200);
+    line(job, QStringLiteral("Finger Wt:   ") + v.text("BP_BFINGER"), weights);
+    line(job, QStringLiteral("      |"), 9500);
+    line(job, QStringLiteral("Thumb Wt:   ") + v.text("BP_BTHUMB"), weights);
+    line(job, QString(), 5500);
+    line(job, QStringLiteral("Pin from PAP: ") + v.text("BP_BPIN"), weights);
+    line(job, QStringLiteral("CG from PAP: ") + v.text("BP_BCG"), weights);
+    line(job, QStringLiteral("Wt. Hole from CG: ") + v.text("BP_BHOLE"), weights);
+    line(job, QStringLiteral("Over Label Pin: ") + v.text("BP_BPINL"), weights);
 
-    PrintText(QStringLiteral("Note: ") + v.text("BP_BNOTES"), 500, y + 4050, 10,
-              QStringLiteral("B"));
-    DrawRule(500, 11000, y + 4500, 2);
+    job.text(QStringLiteral("Note: ") + v.text("BP_BNOTES"), 500, y + 4050, 10,
+             QStringLiteral("B"));
+    job.rule(500, 11000, y + 4500, 2);
 }
 
 void PrintBallInformation(int32_t bowlerId, int ballNumber) {
     if (RefusePrintWhileJobRuns())
         return;
     // Also the title of any page after the first.
-    AppState.reportTitle = QStringLiteral("Bowler's Ball Information - ") + AppState.shopName;
-    if (!StartReport())
+    PrintJob* started =
+        StartReportWithHeader(QStringLiteral("Bowler's Ball Information - ") + AppState.shopName);
+    if (!started)
         return;
-    PrintPageHeader(AppState.reportTitle, QString(), QString(), false);
-    PrintBallLayout(bowlerId, ballNumber, 550, QStringLiteral("N"));
+    PrintJob& job = *started;
+    PrintBallLayout(job, bowlerId, ballNumber, 550, HeadingMode::Names);
     EndReport();
 }
 
@@ -197,24 +201,24 @@ void PrintAllBalls(int32_t bowlerId) {
         showMessage(QStringLiteral("No balls selected within range."), QStringLiteral("Msg"));
         return;
     }
-    AppState.reportTitle =
-        QStringLiteral("Ball Information Report for ") + bowlerName(bowler, false);
-    if (!StartReport())
+    PrintJob* started = StartReportWithHeader(QStringLiteral("Ball Information Report for ") +
+                                              bowlerName(bowler, false));
+    if (!started)
         return;
-    PrintPageHeader(AppState.reportTitle, QString(), QString(), false);
+    PrintJob& job = *started;
     // Three blocks a page.
     static const int kTops[] = {500, 5000, 9500};
     int counter = 0;
     for (qsizetype i = 0; i < balls.size(); ++i) {
-        PrintBallLayout(bowlerId, balls[i].number, kTops[counter], QStringLiteral("Y"));
+        PrintBallLayout(job, bowlerId, balls[i].number, kTops[counter], HeadingMode::LastNameFirst);
         ++counter;
         if (i + 1 == balls.size())
             break;
         if (counter == 3) {
             counter = 0;
-            StartNewPage(false);
+            job.newPage(false);
         }
-        if (AppState.printAborted)
+        if (job.aborted)
             break;
     }
     EndReport();

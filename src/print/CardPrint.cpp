@@ -75,13 +75,13 @@ private:
     bool m_blank;
 };
 
-void field(const QVariant& value, int x, int y, const char* options, int width,
+void field(PrintJob& job, const QVariant& value, int x, int y, const char* options, int width,
            FieldValue kind = FieldValue::ByWidth) {
-    PrintField(value, x, y, QString::fromLatin1(options), width, kind);
+    job.field(value, x, y, QString::fromLatin1(options), width, kind);
 }
 
-void fixed(const char* text, int x, int y, const char* options, int width) {
-    PrintField(QString::fromLatin1(text), x, y, QString::fromLatin1(options), width);
+void fixed(PrintJob& job, const char* text, int x, int y, const char* options, int width) {
+    job.field(QString::fromLatin1(text), x, y, QString::fromLatin1(options), width);
 }
 
 QString heading(const CardBowler& bowler, bool right, bool lastNameFirst) {
@@ -95,23 +95,23 @@ QString heading(const CardBowler& bowler, bool right, bool lastNameFirst) {
 
 // The index or pinky block: caption, size and the distances to the finger
 // and thumb holes.
-void extraHole(const CardValues& v, const QString& caption, int captionX, int valueX, int y,
-               const char* size, const char* finger, const char* thumb) {
-    PrintField(caption, captionX, y + 2450, QStringLiteral("LOU"), 6);
-    fixed("Sz: ", captionX, y + 2680, "LO", 4);
-    field(v.value(QString::fromLatin1(size)), valueX, y + 2680, "L", 5);
-    fixed("Fh: ", captionX, y + 2940, "LO", 4);
-    field(v.value(QString::fromLatin1(finger)), valueX, y + 2940, "L", 5);
-    fixed("Th: ", captionX, y + 3220, "LO", 4);
-    field(v.value(QString::fromLatin1(thumb)), valueX, y + 3220, "L", 5);
+void extraHole(PrintJob& job, const CardValues& v, const QString& caption, int captionX, int valueX,
+               int y, const char* size, const char* finger, const char* thumb) {
+    job.field(caption, captionX, y + 2450, QStringLiteral("LOU"), 6);
+    fixed(job, "Sz: ", captionX, y + 2680, "LO", 4);
+    field(job, v.value(QString::fromLatin1(size)), valueX, y + 2680, "L", 5);
+    fixed(job, "Fh: ", captionX, y + 2940, "LO", 4);
+    field(job, v.value(QString::fromLatin1(finger)), valueX, y + 2940, "L", 5);
+    fixed(job, "Th: ", captionX, y + 3220, "LO", 4);
+    field(job, v.value(QString::fromLatin1(thumb)), valueX, y + 3220, "L", 5);
 }
 } // namespace
 
-void PrintCardLayout(int32_t bowlerId, int cardNumber, int y, bool showBowlingStyle,
-                     const QString& headingMode) {
+void PrintCardLayout(PrintJob& job, int32_t bowlerId, int cardNumber, int y, bool showBowlingStyle,
+                     HeadingMode headingMode) {
     // Placed as a whole: the card never splits across pages.
-    FixedBlock block;
-    const bool blank = AppState.printBlankForm;
+    FixedBlock block(job);
+    const bool blank = job.blankForm;
     CardBowler bowler;
     DrillCard card;
     if (!blank) {
@@ -126,56 +126,57 @@ void PrintCardLayout(int32_t bowlerId, int cardNumber, int y, bool showBowlingSt
 
     // Heading.
     const QString bu = QStringLiteral("BU");
-    if (headingMode == QLatin1String("N") || headingMode == QLatin1String("Y")) {
-        PrintText(blank ? QString() : heading(bowler, right, headingMode == QLatin1String("Y")),
-                  2700, y + 100, 10, bu);
+    if (headingMode != HeadingMode::WithoutName) {
+        job.text(blank ? QString()
+                       : heading(bowler, right, headingMode == HeadingMode::LastNameFirst),
+                 2700, y + 100, 10, bu);
     } else {
         // A blank form has no hand to name.
-        PrintText(blank   ? QString()
-                  : right ? QStringLiteral("Right Handed Drilling")
-                          : QStringLiteral("Left Handed Drilling"),
-                  3200, y + 100, 10, bu);
+        job.text(blank   ? QString()
+                 : right ? QStringLiteral("Right Handed Drilling")
+                         : QStringLiteral("Left Handed Drilling"),
+                 3200, y + 100, 10, bu);
     }
     const bool numbered = !blank && card.number > 0;
-    PrintText(QStringLiteral("Card #") + (numbered ? QString::number(card.number) : QString()),
-              1300, y + 100, 10, bu);
+    job.text(QStringLiteral("Card #") + (numbered ? QString::number(card.number) : QString()), 1300,
+             y + 100, 10, bu);
 
-    DrawPicture(frmIMAGE::get(QStringLiteral("imgCARDTEMPLATE")), 1500, y + 400);
-    DrawPicture(frmIMAGE::get(QStringLiteral("imgPAP")), 8100, y + 400);
+    job.picture(frmIMAGE::get(QStringLiteral("imgCARDTEMPLATE")), 1500, y + 400);
+    job.picture(frmIMAGE::get(QStringLiteral("imgPAP")), 8100, y + 400);
 
     for (const Field& f : kHoleFields)
-        field(v.value(QString::fromLatin1(f.column)), f.x, y + f.offset, f.options, f.width);
+        field(job, v.value(QString::fromLatin1(f.column)), f.x, y + f.offset, f.options, f.width);
 
     // Grips: a card without finger grips reads "Full Grip" and shows no name.
     const bool grips = v.flag(QStringLiteral("BP_HGRIP"));
-    PrintField(GripCaption(grips, v.flag(QStringLiteral("BP_HFGRIP"))), 2500, y + 1710,
-               QStringLiteral("C"), 14);
-    PrintField(grips ? v.value(QStringLiteral("BP_HGRIPN")) : QVariant(QString()), 2500, y + 1980,
-               QStringLiteral("C"), 14);
-    field(v.value(QStringLiteral("BP_HBRIDGE")), 3060, y + 1125, "C", 5);
+    job.field(GripCaption(grips, v.flag(QStringLiteral("BP_HFGRIP"))), 2500, y + 1710,
+              QStringLiteral("C"), 14);
+    job.field(grips ? v.value(QStringLiteral("BP_HGRIPN")) : QVariant(QString()), 2500, y + 1980,
+              QStringLiteral("C"), 14);
+    field(job, v.value(QStringLiteral("BP_HBRIDGE")), 3060, y + 1125, "C", 5);
 
     // Offset and CLT, each with its arrow; the arrows point opposite ways and
     // swap with the hand.
     const PrintPicture leftArrow = frmIMAGE::get(QStringLiteral("imgLARROW"));
     const PrintPicture rightArrow = frmIMAGE::get(QStringLiteral("imgRARROWR"));
-    fixed("Offset: ", 4350, y + 3690, "LO", 8);
-    field(v.value(QStringLiteral("BP_HOFFSET")), 5050, y + 3690, "L", 7);
+    fixed(job, "Offset: ", 4350, y + 3690, "LO", 8);
+    field(job, v.value(QStringLiteral("BP_HOFFSET")), 5050, y + 3690, "L", 7);
     if (TrimmedLength(v.text(QStringLiteral("BP_HOFFSET"))) > 0)
-        DrawPicture(right ? leftArrow : rightArrow, 5350, y + 4000);
-    fixed("CLT: ", 4350, y + 4110, "LO", 8);
-    field(v.value(QStringLiteral("BP_HCLT")), 5050, y + 4110, "L", 7);
+        job.picture(right ? leftArrow : rightArrow, 5350, y + 4000);
+    fixed(job, "CLT: ", 4350, y + 4110, "LO", 8);
+    field(job, v.value(QStringLiteral("BP_HCLT")), 5050, y + 4110, "L", 7);
     if (TrimmedLength(v.text(QStringLiteral("BP_HCLT"))) > 0)
-        DrawPicture(right ? rightArrow : leftArrow, 5350, y + 4400);
+        job.picture(right ? rightArrow : leftArrow, 5350, y + 4400);
 
     if (v.flag(QStringLiteral("BP_HFOVAL"))) {
-        fixed("Ct: ", 790, y + 1810, "LO", 4);
-        field(v.value(QStringLiteral("BP_HMFCT")), 1200, y + 1810, "L", 5);
-        fixed("Em: ", 790, y + 2080, "LO", 4);
-        field(v.value(QStringLiteral("BP_HMFEM")), 1200, y + 2080, "L", 5);
-        fixed("Ct: ", 5760, y + 1810, "LO", 4);
-        field(v.value(QStringLiteral("BP_HRFCT")), 6200, y + 1810, "L", 5);
-        fixed("Em: ", 5760, y + 2080, "LO", 4);
-        field(v.value(QStringLiteral("BP_HRFEM")), 6200, y + 2080, "L", 5);
+        fixed(job, "Ct: ", 790, y + 1810, "LO", 4);
+        field(job, v.value(QStringLiteral("BP_HMFCT")), 1200, y + 1810, "L", 5);
+        fixed(job, "Em: ", 790, y + 2080, "LO", 4);
+        field(job, v.value(QStringLiteral("BP_HMFEM")), 1200, y + 2080, "L", 5);
+        fixed(job, "Ct: ", 5760, y + 1810, "LO", 4);
+        field(job, v.value(QStringLiteral("BP_HRFCT")), 6200, y + 1810, "L", 5);
+        fixed(job, "Em: ", 5760, y + 2080, "LO", 4);
+        field(job, v.value(QStringLiteral("BP_HRFEM")), 6200, y + 2080, "L", 5);
     }
 
     // The extra holes: the left one is the index finger of a right hand and
@@ -183,49 +184,50 @@ void PrintCardLayout(int32_t bowlerId, int cardNumber, int y, bool showBowlingSt
     const QString index = QStringLiteral("Index");
     const QString pinky = QStringLiteral("Pinky");
     if (v.flag(QStringLiteral("BP_HINDEX")))
-        extraHole(v, right ? index : pinky, 700, 1100, y, "BP_HINDXSZ", "BP_HINDXFH", "BP_HINDXTH");
+        extraHole(job, v, right ? index : pinky, 700, 1100, y, "BP_HINDXSZ", "BP_HINDXFH",
+                  "BP_HINDXTH");
     if (v.flag(QStringLiteral("BP_HPINKY")))
-        extraHole(v, right ? pinky : index, 5600, 6000, y, "BP_HPNKYSZ", "BP_HPNKYFH",
+        extraHole(job, v, right ? pinky : index, 5600, 6000, y, "BP_HPNKYSZ", "BP_HPNKYFH",
                   "BP_HPNKYTH");
 
     // The axis point and thumb oval panel. The oval angle is an angle, kept
     // as typed, never a measurement.
     for (const Field& f : kPapFields) {
         const QString column = QString::fromLatin1(f.column);
-        field(v.value(column), f.x, y + f.offset, f.options, f.width,
+        field(job, v.value(column), f.x, y + f.offset, f.options, f.width,
               column == QLatin1String("BP_HOVALA") ? FieldValue::AsStored : FieldValue::ByWidth);
     }
 
     if (showBowlingStyle)
         for (const StyleLine& s : kBowlingStyle) {
-            fixed(s.caption, 7300, y + s.offset, "LO", 10);
+            fixed(job, s.caption, 7300, y + s.offset, "LO", 10);
             const QString column = QString::fromLatin1(s.column);
-            field(bowler.has(column) ? QVariant(bowler.value(column)) : QVariant(), 8800,
+            field(job, bowler.has(column) ? QVariant(bowler.value(column)) : QVariant(), 8800,
                   y + s.offset, "L", 9);
         }
-    fixed("Measured By: ", 7300, y + 4600, "LO", 10);
-    field(v.value(QStringLiteral("BP_HPRO")), 8800, y + 4600, "L", 9);
-    fixed("Date Entered:", 7300, y + 4900, "LO", 10);
-    field(v.value(QStringLiteral("BP_HDATE")), 8800, y + 4900, "L", 9);
+    fixed(job, "Measured By: ", 7300, y + 4600, "LO", 10);
+    field(job, v.value(QStringLiteral("BP_HPRO")), 8800, y + 4600, "L", 9);
+    fixed(job, "Date Entered:", 7300, y + 4900, "LO", 10);
+    field(job, v.value(QStringLiteral("BP_HDATE")), 8800, y + 4900, "L", 9);
 
     QString thumb =
         ThumbText(v.flag(QStringLiteral("BP_HINSERT")), v.flag(QStringLiteral("BP_HSLUG")),
                   v.flag(QStringLiteral("BP_HBEVEL")));
     if (v.flag(QStringLiteral("BP_HNOTHMB")))
         thumb = QStringLiteral("No Thumb Hole");
-    PrintField(thumb, 3060, y + 4500, QStringLiteral("L"), 15);
+    job.field(thumb, 3060, y + 4500, QStringLiteral("L"), 15);
 
-    fixed("Note: ", 1000, y + 5200, "LO", 6);
-    field(v.value(QStringLiteral("BP_HNOTE")), 1800, y + 5200, "L", 50);
-    DrawRule(500, 11000, y + 5700, 2);
+    fixed(job, "Note: ", 1000, y + 5200, "LO", 6);
+    field(job, v.value(QStringLiteral("BP_HNOTE")), 1800, y + 5200, "L", 50);
+    job.rule(500, 11000, y + 5700, 2);
 }
 
-void PrintConversionTable(const QString& conversionList, int y) {
-    AppState.printLineY = y;
-    PrintText(QStringLiteral("Conversion Table"), 3700, y, 12, QStringLiteral("BU"));
+void PrintConversionTable(PrintJob& job, const QString& conversionList, int y) {
+    job.lineY = y;
+    job.text(QStringLiteral("Conversion Table"), 3700, y, 12, QStringLiteral("BU"));
     const QString headings = QStringLiteral("Fraction   -    Decimal");
-    PrintText(headings, 1000, AppState.printLineY, 11, QStringLiteral("BU;"));
-    PrintText(headings, 6000, AppState.printLineY, 11, QStringLiteral("BU"));
+    job.text(headings, 1000, job.lineY, 11, QStringLiteral("BU;"));
+    job.text(headings, 6000, job.lineY, 11, QStringLiteral("BU"));
     QString rest = conversionList;
     bool leftColumn = true;
     for (qsizetype bar = rest.indexOf(QLatin1Char('|')); bar >= 0;
@@ -233,9 +235,9 @@ void PrintConversionTable(const QString& conversionList, int y) {
         const QString entry = rest.left(bar);
         rest = rest.mid(bar + 1);
         if (leftColumn)
-            PrintText(entry, 1000, AppState.printLineY, 11, QStringLiteral("B;"));
+            job.text(entry, 1000, job.lineY, 11, QStringLiteral("B;"));
         else
-            PrintText(entry, 6000, AppState.printLineY, 11, QStringLiteral("B"));
+            job.text(entry, 6000, job.lineY, 11, QStringLiteral("B"));
         leftColumn = !leftColumn;
     }
 }
@@ -245,12 +247,13 @@ void PrintCardInformation(int32_t bowlerId, int cardNumber, const QString& conve
     if (RefusePrintWhileJobRuns())
         return;
     // Also the title of a page the table may run onto.
-    AppState.reportTitle = QStringLiteral("Bowler's Card Information - ") + AppState.shopName;
-    if (!StartReport())
+    PrintJob* started =
+        StartReportWithHeader(QStringLiteral("Bowler's Card Information - ") + AppState.shopName);
+    if (!started)
         return;
-    PrintPageHeader(AppState.reportTitle, QString(), QString(), false);
-    PrintCardLayout(bowlerId, cardNumber, 750, true, QStringLiteral("N"));
+    PrintJob& job = *started;
+    PrintCardLayout(job, bowlerId, cardNumber, 750, true, HeadingMode::Names);
     if (TrimmedLength(conversionList) > 0)
-        PrintConversionTable(conversionList, 7000);
+        PrintConversionTable(job, conversionList, 7000);
     EndReport();
 }

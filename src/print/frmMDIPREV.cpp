@@ -1,8 +1,8 @@
 #include "print/frmMDIPREV.h"
 
-#include "core/AppState.h"
 #include "core/Prompter.h"
 #include "core/Twips.h"
+#include "print/PrintEngine.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -126,7 +126,6 @@ QSizeF frmMDIPREV::previewPageSize() {
 }
 
 void frmMDIPREV::openPreview() {
-    AppState.previewCommand = QStringLiteral("X");
     m_page->setPageSize(previewPageSize());
     m_page->startReport();
     m_pdfPath.clear();
@@ -146,7 +145,7 @@ void frmMDIPREV::showCommands(bool nextPage, bool done) {
     // Saving: every further page is drawn without waiting; the last one
     // (Next Page no longer offered) completes the file.
     if (nextPage)
-        AppState.previewCommand = QStringLiteral("N");
+        PreviewAnswered(PreviewCommand::NextPage);
     else
         finishPdf();
 }
@@ -164,7 +163,7 @@ QAction* frmMDIPREV::item(const QString& name) const {
 void frmMDIPREV::chooseNextPage() {
     if (!m_inJob)
         return;
-    AppState.previewCommand = QStringLiteral("N");
+    PreviewAnswered(PreviewCommand::NextPage);
     emit commandChosen();
 }
 
@@ -174,8 +173,7 @@ void frmMDIPREV::chooseDone() {
         return;
     }
     m_inJob = false;
-    AppState.previewCommand = QStringLiteral("D");
-    AppState.printAborted = true;
+    PreviewAnswered(PreviewCommand::Done);
     m_wasActive = false;
     hide();
     emit commandChosen();
@@ -205,7 +203,8 @@ void frmMDIPREV::chooseSavePdf() {
 void frmMDIPREV::finishPdf() {
     const QString path = std::exchange(m_pdfPath, QString());
     QString error;
-    if (writePdf(m_page->pages(), path, AppState.reportTitle, &error))
+    const PrintJob* job = RunningPrintJob();
+    if (writePdf(m_page->pages(), path, job ? job->title : QString(), &error))
         return;
     m_keepOpen = true;
     showMessage(QStringLiteral("The report could not be saved as %1.  %2")

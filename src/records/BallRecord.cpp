@@ -1,6 +1,5 @@
 #include "records/BallRecord.h"
 
-#include "data/Schema.h"
 #include "data/frmDAT.h"
 
 #include <algorithm>
@@ -44,29 +43,13 @@ void setError(QString* error, const QString& text) {
         *error = text;
 }
 
-const QString kBallSource =
-    QStringLiteral("SELECT * FROM BPBALL WHERE BP_BIDNUM = ? AND BP_BBALL = ?");
-
-// The bowler's highest ball number plus one, read on `d` (inside the caller's
-// transaction when there is one).
-int nextNumberOn(DataConnection& d, int32_t bowlerId, QString* error) {
-    d.setRecordSource(
-        QStringLiteral("SELECT MAX(BP_BBALL) AS MAXBALL FROM BPBALL WHERE BP_BIDNUM = ?"),
-        {bowlerId});
-    if (!d.refresh()) {
-        setError(error, d.lastError());
-        return 0;
-    }
-    const QVariant max = d.value(QStringLiteral("MAXBALL"));
-    if (max.isNull())
-        return 1;
-    const qlonglong next = max.toLongLong() + 1;
+const NumberedRows& balls() {
     // Ball numbers are shown and passed around as int.
-    if (next > std::numeric_limits<int>::max()) {
-        setError(error, QStringLiteral("No ball number is left for this bowler."));
-        return 0;
-    }
-    return static_cast<int>(std::max<qlonglong>(next, 1));
+    static const NumberedRows rows({QStringLiteral("BPBALL"), QStringLiteral("BP_BIDNUM"),
+                                    QStringLiteral("BP_BBALL"), std::numeric_limits<int>::max(),
+                                    QStringLiteral("No ball number is left for this bowler."),
+                                    QStringLiteral("The ball was changed at another station.")});
+    return rows;
 }
 
 // The value written for a column.
@@ -77,12 +60,8 @@ QVariant storedValue(const BallColumn& c, const DrilledBall& ball) {
         return BallFlagValue(BallFlagSet(v));
     case BallValueKind::PinLocation:
         return PinLocationValue(PinLocationIn(v));
-    case BallValueKind::Date: {
-        if (v.trimmed().isEmpty())
-            return QVariant(QMetaType(QMetaType::QDate));
-        const QDate d = ReadCardDate(v);
-        return d.isValid() ? QVariant(d) : QVariant(v);
-    }
+    case BallValueKind::Date:
+        return CardDateValue(v);
     case BallValueKind::CardNumber:
         return v.trimmed().isEmpty() ? QVariant(QMetaType(QMetaType::Int)) : QVariant(v.trimmed());
     case BallValueKind::Text:
@@ -92,8 +71,11 @@ QVariant storedValue(const BallColumn& c, const DrilledBall& ball) {
     return v;
 }
 
-const TableDescriptor* ballTable() {
-    return tableDescriptor(QStringLiteral("BPBALL"));
+QList<ColumnValue> rowValues(const DrilledBall& ball) {
+    QList<ColumnValue> values;
+    for (const BallColumn& c : BallColumns())
+        values.append({c.column, storedValue(c, ball), c.kind == BallValueKind::Date});
+    return values;
 }
 } // namespace
 
@@ -110,35 +92,11 @@ const BallColumn* BallColumnFor(const QString& columnOrControl) {
 }
 
 RecordLookup ReadDrilledBall(int32_t bowlerId, int ballNumber, DrilledBall& ball, QString* error) {
-    DataConnection& d = data();
-    d.setRecordSource(kBallSource, {bowlerId, ballNumber});
-    if (!d.refresh()) {
-        setError(error, d.lastError());
-        return RecordLookup::Failed;
-    }
-    if (!d.hasRecords())
-        return RecordLookup::NotFound;
-    ball.bowlerId = bowlerId;
-    ball.number = ballNumber;
-    ball.values.clear();
-    for (const BallColumn& c : BallColumns()) {
-        const QVariant v = d.value(c.column);
-        if (v.isNull())
-            continue;
-        if (c.kind == BallValueKind::Date) {
-            const QDate date = StoredCardDate(v);
-            if (date.isValid())
-                ball.values.insert(c.column, CardDateText(date));
-            continue;
-        }
-        ball.values.insert(c.column, v.toString());
-    }
-    ball.stored = StoredRow(QStringLiteral("BPBALL"), d.record());
-    return RecordLookup::Found;
+    return balls().read(bowlerId, ballNumber, BallColumns(), BallValueKind::Date, ball, error);
 }
 
 int NextBallNumber(int32_t bowlerId, QString* error) {
-    return nextNumberOn(data(), bowlerId, error);
+    return balls().next(bowlerId, error);
 }
 
 QString BallMenuCaption(const QString& name, const QString& dateText) {
@@ -169,104 +127,25 @@ bool BallList(int32_t bowlerId, QList<BallListEntry>& balls, QString* error) {
 }
 
 QStringList BallColumnsThatDoNotFit(const DrilledBall& ball) {
-    QStringList problems;
-    const TableDescriptor* table = ballTable();
-    if (!table)
-        return problems;
-    for (const BallColumn& c : BallColumns()) {
-        const ColumnDescriptor* column = table->column(c.column);
-        if (!column)
-            continue;
-        const QVariant v = storedValue(c, ball);
-        // A date column given text means the text was no date.
-        const bool notADate = c.kind == BallValueKind::Date && v.typeId() == QMetaType::QString;
-        if (notADate || !validateColumnValue(*column, v).isEmpty())
-            problems << c.column;
-    }
-    return problems;
+    return balls().misfits(rowValues(ball));
 }
 
 int WriteDrilledBall(const DrilledBall& ball, BallSaveMode mode, QString* error, SaveGuard* guard) {
-    const QStringList misfits = BallColumnsThatDoNotFit(ball);
-    if (!misfits.isEmpty()) {
-        setError(error, QStringLiteral("%1 cannot hold the value given.").arg(misfits.join(", ")));
-        return 0;
-    }
-    DataConnection& d = data();
-    if (!d.beginWrite()) {
-        setError(error, d.lastError());
-        return 0;
-    }
-    auto fail = [&](const QString& why) {
-        d.cancelUpdate();
-        d.rollback();
-        setError(error, why);
-        return 0;
-    };
-    int number = ball.number;
-    bool stored = false;
-    if (mode == BallSaveMode::Save && number > 0) {
-        d.setRecordSource(kBallSource, {ball.bowlerId, number});
-        if (!d.refresh())
-            return fail(d.lastError());
-        stored = d.hasRecords();
-    }
-    // Compared under the write lock, so nothing can slip in before the write.
-    if (stored && guard && guard->stopsAt(d.record())) {
-        d.rollback();
-        setError(error, QStringLiteral("The ball was changed at another station."));
-        return 0;
-    }
-    if (stored) {
-        if (!d.edit())
-            return fail(d.lastError());
-    } else {
-        // Numbered inside the transaction that adds the row, so two stations
-        // never give the same number to two balls.
-        QString why;
-        number = nextNumberOn(d, ball.bowlerId, &why);
-        if (number == 0)
-            return fail(why);
-        d.setRecordSource(kBallSource, {ball.bowlerId, number});
-        if (!d.refresh())
-            return fail(d.lastError());
-        d.addNew();
-        d.setValue(QStringLiteral("BP_BIDNUM"), ball.bowlerId);
-        d.setValue(QStringLiteral("BP_BBALL"), number);
-    }
-    for (const BallColumn& c : BallColumns())
-        d.setValue(c.column, storedValue(c, ball));
-    if (!d.update())
-        return fail(d.lastError());
-    if (guard)
-        guard->written = StoredRow(QStringLiteral("BPBALL"), d.record());
-    if (!d.commit())
-        return fail(d.lastError());
-    return number;
+    return balls().save(ball.bowlerId, ball.number, mode == BallSaveMode::Save, rowValues(ball),
+                        error, guard);
 }
 
 BallDeletion DeleteDrilledBall(int32_t bowlerId, int ballNumber, QString* error) {
-    DataConnection& d = data();
-    auto failed = [&] {
-        setError(error, d.lastError());
-        d.rollback();
-        return BallDeletion::Failed;
-    };
-    if (!d.beginWrite()) {
-        setError(error, d.lastError());
-        return BallDeletion::Failed;
-    }
-    d.setRecordSource(kBallSource, {bowlerId, ballNumber});
-    if (!d.refresh())
-        return failed();
-    if (!d.hasRecords()) {
-        d.rollback();
+    switch (balls().remove(bowlerId, ballNumber, QString(), error)) {
+    case NumberedDeletion::Deleted:
+        return BallDeletion::Deleted;
+    case NumberedDeletion::NotFound:
         return BallDeletion::NotFound;
+    case NumberedDeletion::Kept:
+    case NumberedDeletion::Failed:
+        break;
     }
-    d.moveFirst();
-    if (!d.deleteCurrent() || !d.commit())
-        return failed();
-    return BallDeletion::Deleted;
+    return BallDeletion::Failed;
 }
 
 bool BallFlagSet(const QString& stored) {

@@ -38,16 +38,8 @@ const BallColumn* BallColumnFor(const QString& columnOrControl);
 
 // One ball as the screen shows it: every value as text, flags as stored
 // ("Y", "N", or whatever another program left), the pin location as stored,
-// the date as "M/D/YYYY". A column without a value is absent from `values`.
-struct DrilledBall {
-    int32_t bowlerId = 0;
-    int number = 0; // 0 for a ball that is not stored yet
-    QHash<QString, QString> values;
-    StoredRow stored{}; // the row as read (empty when not read)
-
-    QString value(const QString& column) const { return values.value(column); }
-    bool has(const QString& column) const { return values.contains(column); }
-};
+// the date as "M/D/YYYY".
+struct DrilledBall : NumberedRecord {};
 
 // The bowler's header values (hand, bowling style, names) are read as for
 // the card: ReadCardBowler.

@@ -286,3 +286,48 @@ BowlerSaveResult SaveBowler(const Bowler& bowler, bool isNew, SaveGuard* guard) 
     result.notStored = notStored;
     return result;
 }
+
+bool ReadBowlerRow(int32_t id, QSqlRecord& row) {
+    DataConnection& d = frmDAT::instance().Data1;
+    d.setRecordSource(QStringLiteral("SELECT * FROM BPBOWLER WHERE BP_PIDNUM = ?"), {id});
+    if (!d.refresh() || !d.hasRecords())
+        return false;
+    row = d.record();
+    return true;
+}
+
+BowlerDeletion DeleteBowler(int32_t bowlerId) {
+    DataConnection& d = frmDAT::instance().Data1;
+    auto ended = [&d](BowlerDeletionOutcome outcome) {
+        BowlerDeletion result{outcome, QString()};
+        if (outcome == BowlerDeletionOutcome::Failed)
+            result.error = d.lastError();
+        d.rollback(); // nothing written
+        return result;
+    };
+    // Checked and deleted under one write lock, so no card or ball can be
+    // added for the bowler in between by another program.
+    if (!d.beginWrite())
+        return ended(BowlerDeletionOutcome::Failed);
+    struct Check {
+        const char* sql;
+        bool refusesWhenFound;
+        BowlerDeletionOutcome refusal;
+    };
+    static const Check kChecks[] = {
+        {"SELECT * FROM BPHAND WHERE BP_HIDNUM = ?", true, BowlerDeletionOutcome::CardsExist},
+        {"SELECT * FROM BPBALL WHERE BP_BIDNUM = ?", true, BowlerDeletionOutcome::BallsExist},
+        {"SELECT * FROM BPBOWLER WHERE BP_PIDNUM = ?", false, BowlerDeletionOutcome::NotFound},
+    };
+    for (const Check& c : kChecks) {
+        d.setRecordSource(QString::fromLatin1(c.sql), {bowlerId});
+        if (!d.refresh())
+            return ended(BowlerDeletionOutcome::Failed);
+        if (d.hasRecords() == c.refusesWhenFound)
+            return ended(c.refusal);
+    }
+    d.moveFirst();
+    if (!d.deleteCurrent() || !d.commit())
+        return ended(BowlerDeletionOutcome::Failed);
+    return {BowlerDeletionOutcome::Deleted, QString()};
+}

@@ -2,6 +2,8 @@
 
 #include "records/StoredRow.h"
 
+#include <QSqlRecord>
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -104,3 +106,17 @@ struct BowlerSaveResult {
 // says to overwrite (code ChangedElsewhere); the row as written is left in
 // `guard->written`.
 BowlerSaveResult SaveBowler(const Bowler& bowler, bool isNew, SaveGuard* guard = nullptr);
+
+enum class BowlerDeletionOutcome { Deleted, CardsExist, BallsExist, NotFound, Failed };
+struct BowlerDeletion {
+    BowlerDeletionOutcome outcome = BowlerDeletionOutcome::Failed;
+    QString error{}; // why it failed (Failed)
+};
+// Deletes the bowler when no card and no ball refers to it any more; cards
+// are looked for first. Checks and delete run in one write transaction, and
+// the lock is gone when this returns (before the caller tells the user).
+BowlerDeletion DeleteBowler(int32_t bowlerId);
+
+// The bowler's stored row, every column as stored (the personal print-out
+// formats its own values). False when there is none or it cannot be read.
+bool ReadBowlerRow(int32_t id, QSqlRecord& row);

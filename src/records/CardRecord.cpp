@@ -60,28 +60,13 @@ void setError(QString* error, const QString& text) {
         *error = text;
 }
 
-// Card numbers are 16-bit in the table.
-constexpr int kHighestCardNumber = 32767;
-
-// The bowler's highest card number plus one, read on `d` (inside the caller's
-// transaction when there is one).
-int nextNumberOn(DataConnection& d, int32_t bowlerId, QString* error) {
-    d.setRecordSource(
-        QStringLiteral("SELECT MAX(BP_HCARD) AS MAXCARD FROM BPHAND WHERE BP_HIDNUM = ?"),
-        {bowlerId});
-    if (!d.refresh()) {
-        setError(error, d.lastError());
-        return 0;
-    }
-    const QVariant max = d.value(QStringLiteral("MAXCARD"));
-    if (max.isNull())
-        return 1;
-    const qlonglong next = max.toLongLong() + 1;
-    if (next > kHighestCardNumber) {
-        setError(error, QStringLiteral("No card number is left for this bowler."));
-        return 0;
-    }
-    return static_cast<int>(std::max<qlonglong>(next, 1));
+const NumberedRows& cards() {
+    // Card numbers are 16-bit in the table.
+    static const NumberedRows rows({QStringLiteral("BPHAND"), QStringLiteral("BP_HIDNUM"),
+                                    QStringLiteral("BP_HCARD"), 32767,
+                                    QStringLiteral("No card number is left for this bowler."),
+                                    QStringLiteral("The card was changed at another station.")});
+    return rows;
 }
 
 // The value written for a column.
@@ -90,12 +75,8 @@ QVariant storedValue(const CardColumn& c, const DrillCard& card) {
     switch (c.kind) {
     case CardValueKind::Flag:
         return CardFlagValue(CardFlagSet(v));
-    case CardValueKind::Date: {
-        if (v.trimmed().isEmpty())
-            return QVariant(QMetaType(QMetaType::QDate));
-        const QDate d = ReadCardDate(v);
-        return d.isValid() ? QVariant(d) : QVariant(v);
-    }
+    case CardValueKind::Date:
+        return CardDateValue(v);
     case CardValueKind::Text:
     case CardValueKind::Hand:
     case CardValueKind::GripType:
@@ -104,9 +85,11 @@ QVariant storedValue(const CardColumn& c, const DrillCard& card) {
     return v;
 }
 
-QVariant valueOf(const QSqlRecord& row, const QString& column) {
-    const int i = row.indexOf(column);
-    return i < 0 ? QVariant() : row.value(i);
+QList<ColumnValue> rowValues(const DrillCard& card) {
+    QList<ColumnValue> values;
+    for (const CardColumn& c : CardColumns())
+        values.append({c.column, storedValue(c, card), c.kind == CardValueKind::Date});
+    return values;
 }
 
 const TableDescriptor* handTable() {
@@ -143,7 +126,7 @@ RecordLookup ReadCardBowler(int32_t bowlerId, CardBowler& bowler, QString* error
     bowler.values.clear();
     const QSqlRecord row = d.record(); // one copy of the row, not one per column
     for (const QString& column : kBowlerColumns) {
-        const QVariant v = valueOf(row, column);
+        const QVariant v = RowValue(row, column);
         if (!v.isNull())
             bowler.values.insert(column, v.toString());
     }
@@ -151,37 +134,11 @@ RecordLookup ReadCardBowler(int32_t bowlerId, CardBowler& bowler, QString* error
 }
 
 RecordLookup ReadDrillCard(int32_t bowlerId, int cardNumber, DrillCard& card, QString* error) {
-    DataConnection& d = data();
-    d.setRecordSource(QStringLiteral("SELECT * FROM BPHAND WHERE BP_HIDNUM = ? AND BP_HCARD = ?"),
-                      {bowlerId, cardNumber});
-    if (!d.refresh()) {
-        setError(error, d.lastError());
-        return RecordLookup::Failed;
-    }
-    if (!d.hasRecords())
-        return RecordLookup::NotFound;
-    card.bowlerId = bowlerId;
-    card.number = cardNumber;
-    card.values.clear();
-    const QSqlRecord row = d.record();
-    for (const CardColumn& c : CardColumns()) {
-        const QVariant v = valueOf(row, c.column);
-        if (v.isNull())
-            continue;
-        if (c.kind == CardValueKind::Date) {
-            const QDate date = StoredCardDate(v);
-            if (date.isValid())
-                card.values.insert(c.column, CardDateText(date));
-            continue;
-        }
-        card.values.insert(c.column, v.toString());
-    }
-    card.stored = StoredRow(QStringLiteral("BPHAND"), row);
-    return RecordLookup::Found;
+    return cards().read(bowlerId, cardNumber, CardColumns(), CardValueKind::Date, card, error);
 }
 
 int NextCardNumber(int32_t bowlerId, QString* error) {
-    return nextNumberOn(data(), bowlerId, error);
+    return cards().next(bowlerId, error);
 }
 
 bool CardNumbers(int32_t bowlerId, QList<int>& numbers, QString* error) {
@@ -203,117 +160,29 @@ bool CardNumbers(int32_t bowlerId, QList<int>& numbers, QString* error) {
 }
 
 QStringList CardColumnsThatDoNotFit(const DrillCard& card) {
-    QStringList problems;
-    const TableDescriptor* table = handTable();
-    if (!table)
-        return problems;
-    for (const CardColumn& c : CardColumns()) {
-        const ColumnDescriptor* column = table->column(c.column);
-        if (!column)
-            continue;
-        const QVariant v = storedValue(c, card);
-        // A date column given text means the text was no date.
-        const bool notADate = c.kind == CardValueKind::Date && v.typeId() == QMetaType::QString;
-        if (notADate || !validateColumnValue(*column, v).isEmpty())
-            problems << c.column;
-    }
-    return problems;
+    return cards().misfits(rowValues(card));
 }
 
 int SaveDrillCard(const DrillCard& card, CardSaveMode mode, QString* error, SaveGuard* guard) {
-    const QStringList misfits = CardColumnsThatDoNotFit(card);
-    if (!misfits.isEmpty()) {
-        setError(error, QStringLiteral("%1 cannot hold the value given.").arg(misfits.join(", ")));
-        return 0;
-    }
-    DataConnection& d = data();
-    if (!d.beginWrite()) {
-        setError(error, d.lastError());
-        return 0;
-    }
-    auto fail = [&](const QString& why) {
-        d.cancelUpdate();
-        d.rollback();
-        setError(error, why);
-        return 0;
-    };
-    const QString source =
-        QStringLiteral("SELECT * FROM BPHAND WHERE BP_HIDNUM = ? AND BP_HCARD = ?");
-    int number = card.number;
-    bool stored = false;
-    if (mode == CardSaveMode::Save && number > 0) {
-        d.setRecordSource(source, {card.bowlerId, number});
-        if (!d.refresh())
-            return fail(d.lastError());
-        stored = d.hasRecords();
-    }
-    // Compared under the write lock, so nothing can slip in before the write.
-    if (stored && guard && guard->stopsAt(d.record())) {
-        d.rollback();
-        setError(error, QStringLiteral("The card was changed at another station."));
-        return 0;
-    }
-    if (stored) {
-        if (!d.edit())
-            return fail(d.lastError());
-    } else {
-        // Numbered inside the transaction that adds the row, so two stations
-        // never give the same number to two cards.
-        QString why;
-        number = nextNumberOn(d, card.bowlerId, &why);
-        if (number == 0)
-            return fail(why);
-        d.setRecordSource(source, {card.bowlerId, number});
-        if (!d.refresh())
-            return fail(d.lastError());
-        d.addNew();
-        d.setValue(QStringLiteral("BP_HIDNUM"), card.bowlerId);
-        d.setValue(QStringLiteral("BP_HCARD"), number);
-    }
-    for (const CardColumn& c : CardColumns())
-        d.setValue(c.column, storedValue(c, card));
-    if (!d.update())
-        return fail(d.lastError());
-    if (guard)
-        guard->written = StoredRow(QStringLiteral("BPHAND"), d.record());
-    if (!d.commit())
-        return fail(d.lastError());
-    return number;
+    return cards().save(card.bowlerId, card.number, mode == CardSaveMode::Save, rowValues(card),
+                        error, guard);
 }
 
 CardDeletion DeleteDrillCard(int32_t bowlerId, int cardNumber, QString* error) {
-    DataConnection& d = data();
-    auto failed = [&] {
-        setError(error, d.lastError());
-        d.rollback();
-        return CardDeletion::Failed;
-    };
-    // Checked and deleted under one write lock: no station can drill a ball
-    // with this card in between.
-    if (!d.beginWrite()) {
-        setError(error, d.lastError());
-        return CardDeletion::Failed;
-    }
-    d.setRecordSource(QStringLiteral("SELECT * FROM BPBALL WHERE BP_BIDNUM = ? AND BP_BCARDNO = ?"),
-                      {bowlerId, cardNumber});
-    if (!d.refresh())
-        return failed();
-    if (d.hasRecords()) {
-        d.rollback();
+    // A ball drilled with the card keeps it.
+    switch (cards().remove(
+        bowlerId, cardNumber,
+        QStringLiteral("SELECT * FROM BPBALL WHERE BP_BIDNUM = ? AND BP_BCARDNO = ?"), error)) {
+    case NumberedDeletion::Deleted:
+        return CardDeletion::Deleted;
+    case NumberedDeletion::Kept:
         return CardDeletion::BallsExist;
-    }
-    d.setRecordSource(QStringLiteral("SELECT * FROM BPHAND WHERE BP_HIDNUM = ? AND BP_HCARD = ?"),
-                      {bowlerId, cardNumber});
-    if (!d.refresh())
-        return failed();
-    if (!d.hasRecords()) {
-        d.rollback();
+    case NumberedDeletion::NotFound:
         return CardDeletion::NotFound;
+    case NumberedDeletion::Failed:
+        break;
     }
-    d.moveFirst();
-    if (!d.deleteCurrent() || !d.commit())
-        return failed();
-    return CardDeletion::Deleted;
+    return CardDeletion::Failed;
 }
 
 bool CardFlagSet(const QString& stored) {
@@ -352,6 +221,13 @@ QDate StoredCardDate(const QVariant& stored) {
     if (stored.typeId() == QMetaType::QDate || stored.typeId() == QMetaType::QDateTime)
         return stored.toDate();
     return QDate::fromString(stored.toString().left(10), Qt::ISODate);
+}
+
+QVariant CardDateValue(const QString& typed) {
+    if (typed.trimmed().isEmpty())
+        return QVariant(QMetaType(QMetaType::QDate));
+    const QDate d = ReadCardDate(typed);
+    return d.isValid() ? QVariant(d) : QVariant(typed);
 }
 
 QString CardGripType(const QString& bowlerGripType) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "records/StoredRow.h"
+#include "records/NumberedRow.h"
 
 #include <QDate>
 #include <QHash>
@@ -37,16 +37,7 @@ const CardColumn* CardColumnFor(const QString& columnOrControl);
 
 // One card as the screen shows it: every value as text, flags as stored
 // ("Y", "N", or whatever another program left), the date as "M/D/YYYY".
-// A column without a value is absent from `values`.
-struct DrillCard {
-    int32_t bowlerId = 0;
-    int number = 0; // 0 for a card that is not stored yet
-    QHash<QString, QString> values;
-    StoredRow stored{}; // the row as read (empty when not read)
-
-    QString value(const QString& column) const { return values.value(column); }
-    bool has(const QString& column) const { return values.contains(column); }
-};
+struct DrillCard : NumberedRecord {};
 
 // The bowler's columns the card screen shows in its header (hand, grip type,
 // bowling style, names); a column without a value is absent.
@@ -55,8 +46,6 @@ struct CardBowler {
     bool has(const QString& column) const { return values.contains(column); }
     QString value(const QString& column) const { return values.value(column); }
 };
-
-enum class RecordLookup { Found, NotFound, Failed };
 
 RecordLookup ReadCardBowler(int32_t bowlerId, CardBowler& bowler, QString* error = nullptr);
 RecordLookup ReadDrillCard(int32_t bowlerId, int cardNumber, DrillCard& card,
@@ -100,6 +89,9 @@ QDate ReadCardDate(const QString& text);
 QString CardDateText(const QDate& date);
 // A stored date value (ISO text, possibly with a time) as a date.
 QDate StoredCardDate(const QVariant& stored);
+// A typed date as written: no value for a blank, the date, or the text
+// itself when it is no date (which the column then refuses).
+QVariant CardDateValue(const QString& typed);
 
 // The grip type a new card takes from its bowler, cut to what the card's
 // column holds.

@@ -182,17 +182,23 @@ SelectionQuery BowlerSelectionQuery(const BowlerCriteria& c) {
     return q;
 }
 
-DataConnection& SelectionRows() {
-    return frmDAT::instance().Data2;
+BowlerSelection::BowlerSelection()
+    : m_rows(std::make_unique<DataConnection>(QStringLiteral("BowlerSelection"))) {
+    // The main database the record rules read.
+    m_rows->setDatabaseName(frmDAT::instance().Data1.databaseName());
 }
 
-QString BuildBowlerSelection(const BowlerCriteria& criteria) {
+int32_t BowlerSelection::currentBowler() {
+    return m_rows->value(QStringLiteral("BP_PIDNUM")).toInt();
+}
+
+QString BowlerSelection::build(const BowlerCriteria& criteria) {
     const SelectionQuery q = BowlerSelectionQuery(criteria);
     if (!q.problem.isEmpty()) {
         showMessage(q.problem, QStringLiteral("Message"));
         return kNoRecords;
     }
-    DataConnection& rows = SelectionRows();
+    DataConnection& rows = *m_rows;
     rows.setRecordSource(q.sql, q.binds);
     if (!rows.refresh()) {
         showMessage(QStringLiteral("The bowlers could not be read.  ") + rows.lastError(),

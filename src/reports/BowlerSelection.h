@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVariantList>
 #include <cstdint>
+#include <memory>
 
 class DataConnection;
 
@@ -41,12 +42,23 @@ SelectionQuery BowlerSelectionQuery(const BowlerCriteria& criteria);
 
 inline const QString kNoRecords = QStringLiteral("NORECORDS");
 
-// Runs the selection and leaves its rows, in last-name then first-name order,
-// open at the first row on SelectionRows(). Returns the query text, or
-// "NORECORDS" after telling the user why nothing was selected.
-QString BuildBowlerSelection(const BowlerCriteria& criteria);
-// The rows of the last selection (every BPBOWLER column).
-DataConnection& SelectionRows();
+// The bowlers a report covers, on a record set of its own: the report walks
+// them while the record rules read cards and balls through theirs.
+class BowlerSelection {
+public:
+    BowlerSelection();
+    // Runs the selection and leaves its rows, in last-name then first-name
+    // order, open at the first row. Returns the query text, or "NORECORDS"
+    // after telling the user why nothing was selected.
+    QString build(const BowlerCriteria& criteria);
+    // The selected rows (every BPBOWLER column).
+    DataConnection& rows() { return *m_rows; }
+    // The identifier of the current row's bowler.
+    int32_t currentBowler();
+
+private:
+    std::unique_ptr<DataConnection> m_rows;
+};
 
 // The digits of a text read as one whole number ("1-2a3" is 123); 0 for a
 // blank text or one without digits. Saturates instead of overflowing.

@@ -32,8 +32,8 @@ QString textOf(const QVariant& v) {
     return NullToEmpty(v).toString();
 }
 
-QVariant value(const char* column) {
-    return SelectionRows().value(QString::fromLatin1(column));
+QVariant value(DataConnection& rows, const char* column) {
+    return rows.value(QString::fromLatin1(column));
 }
 
 // A stored date in the short form; a stored text that is no date as it is.
@@ -44,46 +44,47 @@ QVariant dateValue(const QVariant& stored) {
     return date.isValid() ? ShortDateText(date) : stored.toString();
 }
 
-QVariant columnValue(char code) {
+QVariant columnValue(DataConnection& rows, char code) {
     switch (code) {
     case 'N':
-        return ToTitleCase(textOf(value("BP_PLNAME")) + QStringLiteral(", ") +
-                           textOf(value("BP_PFNAME")));
+        return ToTitleCase(textOf(value(rows, "BP_PLNAME")) + QStringLiteral(", ") +
+                           textOf(value(rows, "BP_PFNAME")));
     case 'P':
-        return value("BP_PTNUM1");
+        return value(rows, "BP_PTNUM1");
     case 'V':
-        return value("BP_CAVERG");
+        return value(rows, "BP_CAVERG");
     case 'G': {
         // Empty, never the previous row's age, without a usable date of birth.
-        const QDate born = StoredCardDate(value("BP_PDOB"));
+        const QDate born = StoredCardDate(value(rows, "BP_PDOB"));
         return born.isValid() ? QString::number(AgeInYears(born)) : QString();
     }
     case 'D':
-        return dateValue(value("BP_PDOB"));
+        return dateValue(value(rows, "BP_PDOB"));
     case 'T':
-        return dateValue(value("BP_PDATE"));
+        return dateValue(value(rows, "BP_PDATE"));
     case 'E':
-        return value("BP_PEMAILNO");
+        return value(rows, "BP_PEMAILNO");
     }
     return {};
 }
 
-QString cityLine() {
-    return ToTitleCase(textOf(value("BP_PCITY"))) + QStringLiteral(", ") +
-           textOf(value("BP_PSTATE")) + QLatin1Char(' ') + ShortZip(textOf(value("BP_PZCODE")));
+QString cityLine(DataConnection& rows) {
+    return ToTitleCase(textOf(value(rows, "BP_PCITY"))) + QStringLiteral(", ") +
+           textOf(value(rows, "BP_PSTATE")) + QLatin1Char(' ') +
+           ShortZip(textOf(value(rows, "BP_PZCODE")));
 }
 
-bool blankValue(const char* column) {
-    return TrimmedLength(textOf(value(column))) == 0;
+bool blankValue(DataConnection& rows, const char* column) {
+    return TrimmedLength(textOf(value(rows, column))) == 0;
 }
 
-void endLine() {
-    PrintText(QString(), 100, AppState.printLineY, 9, QString());
+void endLine(PrintJob& job) {
+    job.text(QString(), 100, job.lineY, 9, QString());
 }
 
-void headingsIfDue(const QString& codes) {
-    if (AppState.headingsDue)
-        PrintColumnHeadings(codes);
+void headingsIfDue(PrintJob& job, const QString& codes) {
+    if (job.headingsDue)
+        PrintColumnHeadings(job, codes);
 }
 
 // Each chosen column with its x and the room up to the next chosen column;
@@ -108,52 +109,57 @@ QList<Placed> placedColumns(const QString& codes) {
 }
 } // namespace
 
-void PrintColumnHeadings(const QString& codes) {
-    AppState.headingsDue = false;
+void PrintColumnHeadings(PrintJob& job, const QString& codes) {
+    job.headingsDue = false;
     for (const Placed& p : placedColumns(codes)) {
         QString heading = QString::fromLatin1(p.column->heading);
         if (p.column->code == 'N' && chosen(codes, 'A'))
             heading += QStringLiteral("/Address");
-        PrintText(heading, p.x, AppState.printLineY, 9, QStringLiteral("BU;"), p.room);
+        job.text(heading, p.x, job.lineY, 9, QStringLiteral("BU;"), p.room);
     }
-    endLine();
+    endLine(job);
 }
 
 void PrintBowlerListing(const BowlerCriteria& criteria, const QString& codes) {
     // A job waiting in its preview still walks the selection's rows.
-    if (RefusePrintWhileJobRuns() || BuildBowlerSelection(criteria) == kNoRecords)
+    BowlerSelection selection;
+    if (RefusePrintWhileJobRuns() || selection.build(criteria) == kNoRecords)
         return;
-    AppState.reportTitle = QStringLiteral("Basic Bowler Listing - ") + AppState.shopName;
-    if (!StartReport())
+    PrintJob* started =
+        StartReportWithHeader(QStringLiteral("Basic Bowler Listing - ") + AppState.shopName);
+    if (!started)
         return;
-    PrintPageHeader(AppState.reportTitle, QString(), QString(), false);
-    DataConnection& rows = SelectionRows();
-    for (; !rows.isEOF() && !AppState.printAborted; rows.moveNext()) {
-        headingsIfDue(codes);
+    PrintJob& job = *started;
+    DataConnection& rows = selection.rows();
+    for (; !rows.isEOF() && !job.aborted; rows.moveNext()) {
+        headingsIfDue(job, codes);
         for (const Placed& p : placedColumns(codes)) {
-            const QVariant v = columnValue(p.column->code);
+            const QVariant v = columnValue(rows, p.column->code);
             if (!v.isNull())
-                PrintText(v.toString(), p.x, AppState.printLineY, 9, QStringLiteral("B;"), p.room);
+                job.text(v.toString(), p.x, job.lineY, 9, QStringLiteral("B;"), p.room);
         }
         if (chosen(codes, 'A')) {
-            endLine();
+            endLine(job);
             // An address line without a value takes no line.
             const QString lines[] = {
-                blankValue("BP_PADDR1") ? QString() : ToTitleCase(textOf(value("BP_PADDR1"))),
-                blankValue("BP_PADDR2") ? QString() : ToTitleCase(textOf(value("BP_PADDR2"))),
-                blankValue("BP_PCITY") && blankValue("BP_PSTATE") && blankValue("BP_PZCODE")
+                blankValue(rows, "BP_PADDR1") ? QString()
+                                              : ToTitleCase(textOf(value(rows, "BP_PADDR1"))),
+                blankValue(rows, "BP_PADDR2") ? QString()
+                                              : ToTitleCase(textOf(value(rows, "BP_PADDR2"))),
+                blankValue(rows, "BP_PCITY") && blankValue(rows, "BP_PSTATE") &&
+                        blankValue(rows, "BP_PZCODE")
                     ? QString()
-                    : cityLine(),
+                    : cityLine(rows),
             };
             for (const QString& line : lines) {
                 if (line.isEmpty())
                     continue;
-                headingsIfDue(codes);
-                PrintText(line, 500, AppState.printLineY, 9, QStringLiteral("B"));
+                headingsIfDue(job, codes);
+                job.text(line, 500, job.lineY, 9, QStringLiteral("B"));
             }
-            headingsIfDue(codes);
+            headingsIfDue(job, codes);
         }
-        endLine();
+        endLine(job);
     }
     EndReport();
 }
@@ -162,52 +168,54 @@ void PrintMailingLabels(const BowlerCriteria& criteria, int columns) {
     static const int kX[3][3] = {{5000, 0, 0}, {500, 6200, 0}, {500, 4200, 8400}};
     if (columns < 1 || columns > 3)
         return;
-    if (RefusePrintWhileJobRuns() || BuildBowlerSelection(criteria) == kNoRecords)
+    BowlerSelection selection;
+    if (RefusePrintWhileJobRuns() || selection.build(criteria) == kNoRecords)
         return;
-    AppState.reportTitle.clear();
-    if (!StartReport())
+    PrintJob* started = StartReport(QString());
+    if (!started)
         return;
+    PrintJob& job = *started;
     const int top = 750;
-    AppState.printLineY = top;
+    job.lineY = top;
     int position = 0;
     int onSheet = 0;
     int rowTop = top;
     const QString bold = QStringLiteral("BS");
-    DataConnection& rows = SelectionRows();
-    for (; !rows.isEOF() && !AppState.printAborted; rows.moveNext()) {
+    DataConnection& rows = selection.rows();
+    for (; !rows.isEOF() && !job.aborted; rows.moveNext()) {
         // A new sheet only for a label that needs one, laid out like the first.
         if (onSheet == 10 * columns) {
             onSheet = 0;
-            StartPlainPage();
-            if (AppState.printAborted)
+            job.plainPage();
+            if (job.aborted)
                 break;
-            AppState.printLineY = top;
+            job.lineY = top;
         }
         ++position;
         ++onSheet;
         if (position == 1)
-            rowTop = AppState.printLineY;
+            rowTop = job.lineY;
         else
-            AppState.printLineY = rowTop;
+            job.lineY = rowTop;
         const int x = kX[columns - 1][position - 1];
         // A label's lines keep clear of the next label in the row.
         const int room = position < columns ? kX[columns - 1][position] - x - kPrintGap : 0;
         const auto labelLine = [&](const QString& text) {
-            PrintText(text, x, AppState.printLineY, 10, bold, room);
+            job.text(text, x, job.lineY, 10, bold, room);
         };
-        labelLine(ToTitleCase(textOf(value("BP_PLNAME")) + QStringLiteral(", ") +
-                              textOf(value("BP_PFNAME"))));
-        labelLine(ToTitleCase(textOf(value("BP_PADDR1"))) + QLatin1Char(' '));
-        const bool second = !blankValue("BP_PADDR2");
+        labelLine(ToTitleCase(textOf(value(rows, "BP_PLNAME")) + QStringLiteral(", ") +
+                              textOf(value(rows, "BP_PFNAME"))));
+        labelLine(ToTitleCase(textOf(value(rows, "BP_PADDR1"))) + QLatin1Char(' '));
+        const bool second = !blankValue(rows, "BP_PADDR2");
         if (second)
-            labelLine(ToTitleCase(textOf(value("BP_PADDR2"))));
-        labelLine(cityLine() + QLatin1Char(' '));
+            labelLine(ToTitleCase(textOf(value(rows, "BP_PADDR2"))));
+        labelLine(cityLine(rows) + QLatin1Char(' '));
         // Every label six lines high.
         for (int i = second ? 2 : 3; i > 0; --i)
-            PrintText(QString(), x, AppState.printLineY, 10, QStringLiteral("S"));
+            job.text(QString(), x, job.lineY, 10, QStringLiteral("S"));
         if (position == columns) {
             position = 0;
-            AppState.printLineY += 62;
+            job.lineY += 62;
         }
     }
     EndReport();

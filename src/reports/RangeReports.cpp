@@ -4,6 +4,7 @@
 #include "data/DataConnection.h"
 #include "print/BallPrint.h"
 #include "print/CardPrint.h"
+#include "print/PersonalPrint.h"
 #include "print/PrintEngine.h"
 #include "print/frmIMAGE.h"
 #include "records/BallRecord.h"
@@ -12,20 +13,10 @@
 #include <QList>
 
 namespace {
-int32_t currentBowler() {
-    return SelectionRows().value(QStringLiteral("BP_PIDNUM")).toInt();
+PrintJob* startTitled(const QString& title) {
+    return StartReportWithHeader(title + AppState.shopName);
 }
 
-bool startTitled(const QString& title) {
-    AppState.reportTitle = title + AppState.shopName;
-    if (!StartReport())
-        return false;
-    PrintPageHeader(AppState.reportTitle, QString(), QString(), false);
-    return true;
-}
-} // namespace
-
-namespace {
 // The bowler's balls by number; empty when there are none or they cannot be read.
 QList<int> BallNumbers(int32_t bowler) {
     QList<BallListEntry> balls;
@@ -38,16 +29,19 @@ QList<int> BallNumbers(int32_t bowler) {
 } // namespace
 
 void PrintCardSpecReport(const BowlerCriteria& criteria) {
-    if (RefusePrintWhileJobRuns() || BuildBowlerSelection(criteria) == kNoRecords)
+    BowlerSelection selection;
+    if (RefusePrintWhileJobRuns() || selection.build(criteria) == kNoRecords)
         return;
     frmIMAGE::load();
-    if (!startTitled(QStringLiteral("Bowler's Complete Card Report - ")))
+    PrintJob* started = startTitled(QStringLiteral("Bowler's Complete Card Report - "));
+    if (!started)
         return;
-    DataConnection& rows = SelectionRows();
+    PrintJob& job = *started;
+    DataConnection& rows = selection.rows();
     // The count runs across bowlers: two cards a page whoever they belong to.
     int onPage = 0;
-    for (; !rows.isEOF() && !AppState.printAborted; rows.moveNext()) {
-        const int32_t bowler = currentBowler();
+    for (; !rows.isEOF() && !job.aborted; rows.moveNext()) {
+        const int32_t bowler = selection.currentBowler();
         QList<int> cards;
         if (!CardNumbers(bowler, cards))
             continue;
@@ -55,11 +49,12 @@ void PrintCardSpecReport(const BowlerCriteria& criteria) {
             // A new page only when a card follows: no empty last page.
             if (onPage == 2) {
                 onPage = 0;
-                StartNewPage(false);
+                job.newPage(false);
             }
-            if (AppState.printAborted)
+            if (job.aborted)
                 break;
-            PrintCardLayout(bowler, card, onPage == 0 ? 750 : 7100, true, QStringLiteral("Y"));
+            PrintCardLayout(job, bowler, card, onPage == 0 ? 750 : 7100, true,
+                            HeadingMode::LastNameFirst);
             ++onPage;
         }
     }
@@ -67,25 +62,28 @@ void PrintCardSpecReport(const BowlerCriteria& criteria) {
 }
 
 void PrintBallSpecReport(const BowlerCriteria& criteria) {
-    if (RefusePrintWhileJobRuns() || BuildBowlerSelection(criteria) == kNoRecords)
+    BowlerSelection selection;
+    if (RefusePrintWhileJobRuns() || selection.build(criteria) == kNoRecords)
         return;
-    if (!startTitled(QStringLiteral("Bowler's Complete Ball Report - ")))
+    PrintJob* started = startTitled(QStringLiteral("Bowler's Complete Ball Report - "));
+    if (!started)
         return;
-    DataConnection& rows = SelectionRows();
+    PrintJob& job = *started;
+    DataConnection& rows = selection.rows();
     // The count runs across bowlers: three balls a page whoever they belong to.
     static const int kTops[] = {750, 5300, 10000};
     int onPage = 0;
-    for (; !rows.isEOF() && !AppState.printAborted; rows.moveNext()) {
-        const int32_t bowler = currentBowler();
+    for (; !rows.isEOF() && !job.aborted; rows.moveNext()) {
+        const int32_t bowler = selection.currentBowler();
         for (const int ball : BallNumbers(bowler)) {
             // A new page only when a ball follows: no empty last page.
             if (onPage == 3) {
                 onPage = 0;
-                StartNewPage(false);
+                job.newPage(false);
             }
-            if (AppState.printAborted)
+            if (job.aborted)
                 break;
-            PrintBallLayout(bowler, ball, kTops[onPage], QStringLiteral("Y"));
+            PrintBallLayout(job, bowler, ball, kTops[onPage], HeadingMode::LastNameFirst);
             ++onPage;
         }
     }
@@ -93,33 +91,36 @@ void PrintBallSpecReport(const BowlerCriteria& criteria) {
 }
 
 void PrintCompleteReport(const BowlerCriteria& criteria) {
-    if (RefusePrintWhileJobRuns() || BuildBowlerSelection(criteria) == kNoRecords)
+    BowlerSelection selection;
+    if (RefusePrintWhileJobRuns() || selection.build(criteria) == kNoRecords)
         return;
     frmIMAGE::load();
-    if (!startTitled(QStringLiteral("Bowler's Complete Report - ")))
+    PrintJob* started = startTitled(QStringLiteral("Bowler's Complete Report - "));
+    if (!started)
         return;
-    DataConnection& rows = SelectionRows();
+    PrintJob& job = *started;
+    DataConnection& rows = selection.rows();
     bool first = true;
-    for (; !rows.isEOF() && !AppState.printAborted; rows.moveNext()) {
+    for (; !rows.isEOF() && !job.aborted; rows.moveNext()) {
         // The next bowler's page only once there is a next bowler.
         if (!first) {
-            StartNewPage(false);
-            if (AppState.printAborted)
+            job.newPage(false);
+            if (job.aborted)
                 break;
         }
         first = false;
-        const int32_t bowler = currentBowler();
-        PrintPersonalLayout(bowler, 600);
+        const int32_t bowler = selection.currentBowler();
+        PrintPersonalLayout(job, bowler, 600);
         QList<int> cards;
         if (CardNumbers(bowler, cards) && !cards.isEmpty())
-            PrintCardLayout(bowler, cards.last(), 4500, false, QStringLiteral("-"));
+            PrintCardLayout(job, bowler, cards.last(), 4500, false, HeadingMode::WithoutName);
         else
-            PrintText(QStringLiteral("No cards on file"), 1000, 4500, 12, QStringLiteral("B"));
+            job.text(QStringLiteral("No cards on file"), 1000, 4500, 12, QStringLiteral("B"));
         const QList<int> balls = BallNumbers(bowler);
         if (!balls.isEmpty())
-            PrintBallLayout(bowler, balls.last(), 9900, QStringLiteral("-"));
+            PrintBallLayout(job, bowler, balls.last(), 9900, HeadingMode::WithoutName);
         else
-            PrintText(QStringLiteral("No Balls on File"), 1000, 10500, 12, QStringLiteral("B"));
+            job.text(QStringLiteral("No Balls on File"), 1000, 10500, 12, QStringLiteral("B"));
     }
     EndReport();
 }
@@ -145,30 +146,29 @@ void PrintBlankForms(const QString& kind, int copies) {
     const bool all = kind == QLatin1String("A");
     if (all || kind == QLatin1String("H"))
         frmIMAGE::load();
-    AppState.reportTitle = QString::fromLatin1(k->title) + AppState.shopName;
-    if (!StartReport())
+    PrintJob* job = StartReport(QString::fromLatin1(k->title) + AppState.shopName);
+    if (!job)
         return;
     for (int copy = 1; copy <= copies; ++copy) {
-        AppState.printBlankForm = false;
+        job->blankForm = false;
         if (copy == 1)
-            PrintPageHeader(AppState.reportTitle, QString(), QString(), true);
+            job->pageHeader(job->title, QString(), QString(), true);
         else
-            StartNewPage(true);
-        AppState.printBlankForm = true;
+            job->newPage(true);
+        job->blankForm = true;
         if (all) {
             // Each block starts 100 twips below the previous block's closing
             // rule, and the ball block's rule stays above the footer.
-            PrintPersonalLayout(0, 750);
-            PrintCardLayout(0, 0, 4500, true, QStringLiteral("N"));
-            PrintBallLayout(0, 0, 10200, QStringLiteral("N"));
+            PrintPersonalLayout(*job, 0, 750);
+            PrintCardLayout(*job, 0, 0, 4500, true, HeadingMode::Names);
+            PrintBallLayout(*job, 0, 0, 10200, HeadingMode::Names);
         } else if (kind == QLatin1String("P")) {
-            PrintPersonalLayout(0, 500);
+            PrintPersonalLayout(*job, 0, 500);
         } else if (kind == QLatin1String("H")) {
-            PrintCardLayout(0, 0, 500, true, QStringLiteral("N"));
+            PrintCardLayout(*job, 0, 0, 500, true, HeadingMode::Names);
         } else {
-            PrintBallLayout(0, 0, 500, QStringLiteral("N"));
+            PrintBallLayout(*job, 0, 0, 500, HeadingMode::Names);
         }
     }
     EndReport();
-    AppState.printBlankForm = false;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "print/PrintJob.h"
 #include "reports/BowlerSelection.h"
 
 #include <QString>
@@ -7,20 +8,17 @@
 
 // The range reports of the report dialog. Each one builds the selection first
 // and prints nothing when it selects no bowler; the caller sets
-// printToPreview, printBlankForm (false) and printUnits.
+// printToPreview and printUnits.
 
 // Column codes of the basic listing, a letter each: N name, A address,
 // V average, G age, D date of birth, T date entered, E e-mail, P telephone.
 void PrintBowlerListing(const BowlerCriteria& criteria, const QString& codes);
-// The listing's headings line at the running line.
-void PrintColumnHeadings(const QString& codes);
+// The listing's headings line at the job's running line.
+void PrintColumnHeadings(PrintJob& job, const QString& codes);
 // Mailing labels in 1, 2 or 3 columns, ten rows a sheet; every sheet starts
 // like the first, so label stock lines up.
 void PrintMailingLabels(const BowlerCriteria& criteria, int columns);
 
-// One bowler's personal block from `top`, inside a running job. On blank
-// forms the identifier is not read and every value is an underscore line.
-void PrintPersonalLayout(int32_t bowlerId, int top);
 // One bowler's personal information on its own page.
 void PrintPersonalInformation(int32_t bowlerId);
 // Three bowlers a page.

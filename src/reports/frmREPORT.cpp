@@ -366,9 +366,8 @@ void frmREPORT::print(int index) {
     for (QLineEdit* edit : findChildren<QLineEdit*>())
         leaveField(edit);
     AppState.printToPreview = index == 0;
-    AppState.printBlankForm = false;
     AppState.printUnits =
-        option("optTHOU")->isChecked() ? QStringLiteral("D") : QStringLiteral("F");
+        option("optTHOU")->isChecked() ? PrintUnits::Thousandths : PrintUnits::Fractions;
     const BowlerCriteria c = criteria();
     if (option("optBASIC")->isChecked())
         PrintBowlerListing(c, columnCodes());

@@ -47,8 +47,6 @@ private slots:
     void nextIdRefusesUnknownColumns();
     void insertAllocatesInsideItsTransaction();
     void insertWritesNothingWhenAValueIsRefused();
-    void deleteBowler_data();
-    void deleteBowler();
     void insertWaitsOutALongWriteElsewhere();
     void twoProgramsInsertingAtOnce();
 
@@ -78,6 +76,7 @@ void TestRecordServices::nextId_data() {
     QTest::addColumn<int>("next");
     QTest::newRow("empty table") << QList<int>{} << 1;
     QTest::newRow("gaps are not reused") << QList<int>{1, 2, 7} << 8;
+    QTest::newRow("only numbers below 1") << QList<int>{-3} << 1;
     QTest::newRow("order of storing does not matter") << QList<int>{9, 3} << 10;
 }
 
@@ -137,61 +136,6 @@ void TestRecordServices::insertWritesNothingWhenAValueIsRefused() {
     QVERIFY2(error.contains(QStringLiteral("BP_PSTATE")), qPrintable(error));
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BPBOWLER")), 0);
     OtherProgram other; // the write lock is gone
-    QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
-    QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
-}
-
-void TestRecordServices::deleteBowler_data() {
-    QTest::addColumn<int>("cards");
-    QTest::addColumn<int>("balls");
-    QTest::addColumn<int>("id");
-    QTest::addColumn<QString>("title");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("deleted");
-    const QString cannot = QStringLiteral("Cannot Delete Bowler");
-    QTest::newRow("two cards") << 2 << 0 << 7 << cannot
-                               << "Cards exist under this bowler which must be deleted first!"
-                               << false;
-    QTest::newRow("cards and balls: cards are told")
-        << 1 << 1 << 7 << cannot << "Cards exist under this bowler which must be deleted first!"
-        << false;
-    QTest::newRow("balls only") << 0 << 1 << 7 << cannot
-                                << "Balls exist under this bowler which must be deleted first!"
-                                << false;
-    QTest::newRow("unknown bowler") << 0 << 0 << 99 << "Msg"
-                                    << "Bowler Not Found!" << false;
-    QTest::newRow("nothing depends on it") << 0 << 0 << 7 << QString() << QString() << true;
-}
-
-void TestRecordServices::deleteBowler() {
-    QFETCH(int, cards);
-    QFETCH(int, balls);
-    QFETCH(int, id);
-    QFETCH(QString, title);
-    QFETCH(QString, text);
-    QFETCH(bool, deleted);
-    addBowler(3, QStringLiteral("ADAMS"));
-    addBowler(7);
-    addBowler(7, QStringLiteral("SMITH TOO")); // a second row with the same number stays
-    for (int i = 1; i <= cards; ++i)
-        insert(QStringLiteral("INSERT INTO BPHAND (BP_HIDNUM, BP_HCARD) VALUES (?, ?)"), {7, i});
-    for (int i = 1; i <= balls; ++i)
-        insert(QStringLiteral("INSERT INTO BPBALL (BP_BIDNUM, BP_BBALL) VALUES (?, ?)"), {7, i});
-
-    QCOMPARE(DeleteBowler(id), deleted);
-    QCOMPARE(m_prompter->titles(), title.isEmpty() ? QStringList() : QStringList{title});
-    QCOMPARE(m_prompter->texts(), text.isEmpty() ? QStringList() : QStringList{text});
-    QVERIFY(m_prompter->shown.isEmpty() || m_prompter->shown.first().buttons == PromptButtons::Ok);
-    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BPBOWLER WHERE BP_PIDNUM = 7")),
-             deleted ? 1 : 2);
-    if (deleted)
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BPBOWLER WHERE BP_PLNAME = "
-                                      "'SMITH TOO'")),
-                 1);
-    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BPBOWLER")), deleted ? 2 : 3);
-    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BPHAND")), cards);
-    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BPBALL")), balls);
-    OtherProgram other; // checks and delete left no lock behind
     QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
     QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
 }

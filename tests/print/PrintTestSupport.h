@@ -7,6 +7,27 @@
 #include <QStringList>
 #include <memory>
 
+// The heading modes as the tables of cases name them: "N", "Y", anything
+// else without the name.
+inline HeadingMode headingMode(const QString& mode) {
+    if (mode == QLatin1String("N"))
+        return HeadingMode::Names;
+    return mode == QLatin1String("Y") ? HeadingMode::LastNameFirst : HeadingMode::WithoutName;
+}
+
+// The units as the tables of cases name them: "D" thousandths, else fractions.
+inline PrintUnits printUnits(const QString& units) {
+    return units == QLatin1String("D") ? PrintUnits::Thousandths : PrintUnits::Fractions;
+}
+
+// Starts a job as a report does; `blank` for blank forms. Null when refused.
+inline PrintJob* startJob(const QString& title = QString(), bool blank = false) {
+    PrintJob* job = StartReport(title);
+    if (job)
+        job->blankForm = blank;
+    return job;
+}
+
 // Installs recording surfaces for every job until destroyed; `log` is the
 // last job's record.
 class RecordingJobs {

@@ -86,6 +86,7 @@ private:
     std::unique_ptr<FixedClock> m_clock;
     std::unique_ptr<ShopFolder> m_shop;
     std::unique_ptr<RecordingJobs> m_jobs;
+    bool m_blank = false; // printBall prints blank forms
 };
 
 void TestBallLayout::init() {
@@ -111,8 +112,9 @@ void TestBallLayout::cleanup() {
 
 void TestBallLayout::printBall(int ball, int top, const QString& mode) {
     AppState.printToPreview = false;
-    QVERIFY(StartReport());
-    PrintBallLayout(1, ball, top, mode);
+    PrintJob* job = startJob(QString(), m_blank);
+    QVERIFY(job);
+    PrintBallLayout(*job, 1, ball, top, headingMode(mode));
     EndReport();
 }
 
@@ -235,7 +237,7 @@ void TestBallLayout::noteAndRule() {
 
 void TestBallLayout::valuesPrintAsStored() {
     // Thousandths are for cards; a ball's weights print as typed.
-    AppState.printUnits = "D";
+    AppState.printUnits = PrintUnits::Thousandths;
     QVERIFY(setBall(1, 1, {{"BP_BTOP", "1 1/4"}, {"BP_BPLTH", "y"}}));
     QVERIFY(ShopFolder::exec("UPDATE BPBALL SET BP_BNAME = NULL"));
     printBall();
@@ -286,7 +288,7 @@ void TestBallLayout::heading() {
 }
 
 void TestBallLayout::blankForm() {
-    AppState.printBlankForm = true;
+    m_blank = true;
     printBall(0, kTop, "N");
     QVERIFY(m_jobs->hasText("Name: _______________________"));
     QVERIFY(!m_jobs->textList().join('|').contains("Smith"));
@@ -318,16 +320,17 @@ void TestBallLayout::blankForm() {
 }
 
 void TestBallLayout::missingBowlerOrBall() {
-    QVERIFY(StartReport());
-    PrintBallLayout(1, 9, kTop, "N");
-    PrintBallLayout(7, 1, kTop, "N");
+    PrintJob* job = startJob();
+    QVERIFY(job);
+    PrintBallLayout(*job, 1, 9, kTop, HeadingMode::Names);
+    PrintBallLayout(*job, 7, 1, kTop, HeadingMode::Names);
     EndReport();
     QVERIFY(m_jobs->texts().isEmpty());
     QCOMPARE(m_jobs->count(PrintItem::Kind::Line), 0);
 }
 
 void TestBallLayout::ballInformation() {
-    AppState.printUnits = "F";
+    AppState.printUnits = PrintUnits::Fractions;
     PrintBallInformation(1, 1);
     QCOMPARE(m_jobs->jobs, 1);
     QVERIFY(m_jobs->log->ended);
@@ -361,7 +364,7 @@ void TestBallLayout::allBallsThreeToAPage() {
     QVERIFY(ShopFolder::addBall(2, 1));
     PrintAllBalls(1);
     QCOMPARE(m_jobs->jobs, 1);
-    QCOMPARE(AppState.reportTitle, QString("Ball Information Report for John Smith"));
+    QCOMPARE(LastPrintJob()->title, QString("Ball Information Report for John Smith"));
     const QList<QList<PrintItem>> p = pages(*m_jobs);
     QCOMPARE(p.size(), tops.size());
     QStringList names;
@@ -426,12 +429,11 @@ void TestBallLayout::documentsForALook() {
     QVERIFY(readAllBytes(path).startsWith("%PDF"));
     path = folder + "/ball-blank-form.pdf";
     QFile::remove(path);
-    AppState.printBlankForm = true;
-    AppState.reportTitle = "Blank Ball Form";
-    QVERIFY(StartReport());
-    PrintPageHeader(AppState.reportTitle, "", "", false);
+    PrintJob* job = startJob("Blank Ball Form", true);
+    QVERIFY(job);
+    job->pageHeader(job->title, "", "", false);
     for (int top : {500, 5000, 9500})
-        PrintBallLayout(0, 0, top, "N");
+        PrintBallLayout(*job, 0, 0, top, HeadingMode::Names);
     EndReport();
     InstallSurfaceFactory({});
     QVERIFY(readAllBytes(path).startsWith("%PDF"));

@@ -190,10 +190,9 @@ void TestCardLayout::cleanup() {
 
 void TestCardLayout::printCard(int card, int top, bool style, const QString& mode) {
     AppState.printToPreview = false;
-    if (AppState.printUnits.isEmpty())
-        AppState.printUnits = "F";
-    QVERIFY(StartReport());
-    PrintCardLayout(1, card, top, style, mode);
+    PrintJob* job = startJob();
+    QVERIFY(job);
+    PrintCardLayout(*job, 1, card, top, style, headingMode(mode));
     EndReport();
 }
 
@@ -567,7 +566,7 @@ void TestCardLayout::grips() {
 
 void TestCardLayout::thousandths() {
     QVERIFY(setCard(1, 1, kFilledCard));
-    AppState.printUnits = "D";
+    AppState.printUnits = PrintUnits::Thousandths;
     printCard();
     const QStringList t = m_jobs->textList();
     // Measurements in thousandths...
@@ -585,10 +584,10 @@ void TestCardLayout::thousandths() {
 }
 
 void TestCardLayout::blankForm() {
-    AppState.printBlankForm = true;
-    AppState.printUnits = "D";
-    QVERIFY(StartReport());
-    PrintCardLayout(0, 0, kTop, true, "N");
+    AppState.printUnits = PrintUnits::Thousandths;
+    PrintJob* job = startJob(QString(), true);
+    QVERIFY(job);
+    PrintCardLayout(*job, 0, 0, kTop, true, HeadingMode::Names);
     EndReport();
     const QStringList t = m_jobs->textList();
     QCOMPARE(t.at(0), QString());
@@ -610,8 +609,9 @@ void TestCardLayout::blankForm() {
     QCOMPARE(m_jobs->count(PrintItem::Kind::Line), 2);
 
     // Without a card there is no hand to name, whatever the heading mode.
-    QVERIFY(StartReport());
-    PrintCardLayout(0, 0, kTop, false, "-");
+    job = startJob(QString(), true);
+    QVERIFY(job);
+    PrintCardLayout(*job, 0, 0, kTop, false, HeadingMode::WithoutName);
     EndReport();
     QCOMPARE(m_jobs->texts().at(0).text, QString());
     QCOMPARE(m_jobs->texts().at(0).x, 3200);
@@ -620,9 +620,10 @@ void TestCardLayout::blankForm() {
 void TestCardLayout::missingBowlerOrCard() {
     // A bowler that is not there: nothing at all.
     AppState.printToPreview = false;
-    AppState.printUnits = "F";
-    QVERIFY(StartReport());
-    PrintCardLayout(99, 1, kTop, true, "N");
+    AppState.printUnits = PrintUnits::Fractions;
+    PrintJob* job = startJob();
+    QVERIFY(job);
+    PrintCardLayout(*job, 99, 1, kTop, true, HeadingMode::Names);
     EndReport();
     QVERIFY(m_jobs->log->items.isEmpty());
     // A card that is not there: the drawing without values.
@@ -640,28 +641,28 @@ void TestCardLayout::cardLowOnThePageStaysWhole() {
     // card is placed as a whole and is not split over two pages.
     QVERIFY(setCard(1, 1, kFilledCard));
     AppState.printToPreview = false;
-    AppState.printUnits = "F";
-    AppState.reportTitle = "Cards";
-    QVERIFY(StartReport());
-    PrintPageHeader("Cards", "", "", false);
-    PrintCardLayout(1, 1, 9000, true, "N");
-    QVERIFY(AppState.printLineY > 15120 - 1000);
+    AppState.printUnits = PrintUnits::Fractions;
+    PrintJob* job = startJob("Cards");
+    QVERIFY(job);
+    job->pageHeader("Cards", "", "", false);
+    PrintCardLayout(*job, 1, 1, 9000, true, HeadingMode::Names);
+    QVERIFY(job->lineY > 15120 - 1000);
     QCOMPARE(m_jobs->count(PrintItem::Kind::NewPage), 0);
-    QCOMPARE(AppState.pageNumber, 1);
+    QCOMPARE(job->page, 1);
     QCOMPARE(m_jobs->of(PrintItem::Kind::Line).last().y, 14700);
     // Flowing text after it starts the next page as usual.
-    PrintText("next", 1000, AppState.printLineY, 10, "B");
+    job->text("next", 1000, job->lineY, 10, "B");
     QCOMPARE(m_jobs->count(PrintItem::Kind::NewPage), 1);
     EndReport();
 }
 
 void TestCardLayout::cardInformationWithConversionTable() {
     QVERIFY(setCard(1, 1, kFilledCard));
-    AppState.printUnits = "F";
+    AppState.printUnits = PrintUnits::Fractions;
     PrintCardInformation(1, 1, "1/4  -   250|1/2  -   500|3/4  -   750|left over");
     const QStringList t = m_jobs->textList();
     QCOMPARE(t.at(2), QString("Bowler's Card Information - Strike Zone Pro Shop"));
-    QCOMPARE(AppState.reportTitle, t.at(2));
+    QCOMPARE(LastPrintJob()->title, t.at(2));
     QCOMPARE(m_jobs->text("John Smith - Right Handed").y, 850);
     const QList<PrintItem> lines = m_jobs->of(PrintItem::Kind::Line);
     QCOMPARE(lines.last().y, 6450);
@@ -693,8 +694,9 @@ void TestCardLayout::conversionTableEntries() {
     QFETCH(QStringList, left);
     QFETCH(QStringList, right);
     AppState.printToPreview = false;
-    QVERIFY(StartReport());
-    PrintConversionTable(list, 7000);
+    PrintJob* job = startJob();
+    QVERIFY(job);
+    PrintConversionTable(*job, list, 7000);
     EndReport();
     const QList<PrintItem> t = m_jobs->texts();
     QCOMPARE(t[0].text, QString("Conversion Table"));
@@ -734,18 +736,17 @@ void TestCardLayout::documentsForALook() {
     for (const QString units : {"F", "D"}) {
         path = folder + (units == "F" ? "/card-fractions.pdf" : "/card-thousandths.pdf");
         QFile::remove(path);
-        AppState.printUnits = units;
+        AppState.printUnits = printUnits(units);
         PrintCardInformation(1, 1, units == "F" ? table : QString());
         QVERIFY(readAllBytes(path).startsWith("%PDF"));
     }
     path = folder + "/card-blank-form.pdf";
     QFile::remove(path);
-    AppState.printBlankForm = true;
-    AppState.reportTitle = "Blank Drilling Card";
-    QVERIFY(StartReport());
-    PrintPageHeader(AppState.reportTitle, "", "", false);
-    PrintCardLayout(0, 0, 750, true, "N");
-    PrintCardLayout(0, 0, 7100, true, "N");
+    PrintJob* job = startJob("Blank Drilling Card", true);
+    QVERIFY(job);
+    job->pageHeader(job->title, "", "", false);
+    PrintCardLayout(*job, 0, 0, 750, true, HeadingMode::Names);
+    PrintCardLayout(*job, 0, 0, 7100, true, HeadingMode::Names);
     EndReport();
     InstallSurfaceFactory({});
     QVERIFY(readAllBytes(path).startsWith("%PDF"));

@@ -45,8 +45,9 @@ private:
             w->chooseDone();
             return;
         }
-        if (!w || !w->isVisible() || m_steps.isEmpty() ||
-            AppState.pageNumber != m_steps.first().first)
+        const PrintJob* job = RunningPrintJob();
+        if (!w || !w->isVisible() || m_steps.isEmpty() || !job ||
+            job->page != m_steps.first().first)
             return;
         const Step step = m_steps.takeFirst().second;
         step(w);
@@ -56,20 +57,24 @@ private:
     QList<std::pair<int, Step>> m_steps;
 };
 
+// The last report's job, readable after it ended.
+const PrintJob* g_job = nullptr;
+
 // A report of `pages` pages, one line each; like the report loops it stops
 // when the preview is done with, unless told to draw on regardless.
 void report(int pages, bool stopWhenDone = true) {
     AppState.printToPreview = true;
-    AppState.printUnits = "F";
-    AppState.reportTitle = "Numbered Pages";
-    QVERIFY(StartReport());
-    PrintPageHeader(AppState.reportTitle, "", "", false);
+    AppState.printUnits = PrintUnits::Fractions;
+    PrintJob* job = StartReport("Numbered Pages");
+    g_job = job;
+    QVERIFY(job);
+    job->pageHeader(job->title, "", "", false);
     for (int page = 1; page <= pages; ++page) {
-        PrintText(QString("Line of page %1").arg(page), 1000, 2000, 10, "B");
-        if (stopWhenDone && AppState.printAborted)
+        job->text(QString("Line of page %1").arg(page), 1000, 2000, 10, "B");
+        if (stopWhenDone && job->aborted)
             break;
         if (page < pages)
-            StartNewPage(false);
+            job->newPage(false);
     }
     EndReport();
 }
@@ -116,7 +121,7 @@ void TestPreview::init() {
     m_clock = std::make_unique<FixedClock>(QDateTime(QDate(2024, 3, 15), QTime(15, 3)));
     // The real preview page, recorded on the way.
     InstallSurfaceFactory([this](bool preview) -> std::unique_ptr<PrintSurface> {
-        auto surface = std::make_unique<RecordingSurface>(DefaultPrintSurface(preview));
+        auto surface = std::make_unique<RecordingSurface>(DefaultPrintSurface(preview, QString()));
         m_log = surface->log();
         return surface;
     });
@@ -187,10 +192,10 @@ void TestPreview::doneOnTheFirstOfTenPages() {
     QVERIFY(user.finished());
     QCOMPARE(drawnTexts(),
              (QStringList{"Page 1", "03/15/24  03:03 PM", "Numbered Pages", "", "Line of page 1"}));
-    QCOMPARE(AppState.pageNumber, 1);
-    QCOMPARE(AppState.previewLastCommand, QString("D"));
-    QCOMPARE(AppState.previewCommand, QString("X"));
-    QVERIFY(!AppState.printAborted);
+    QCOMPARE(g_job->page, 1);
+    QCOMPARE(g_job->previewLastCommand, PreviewCommand::Done);
+    QCOMPARE(g_job->previewCommand, PreviewCommand::None);
+    QVERIFY(!g_job->aborted);
     QVERIFY(!Screens::find<frmMDIPREV>()->isVisible());
     QVERIFY(!PrintJobRunning());
     QVERIFY(m_log->ended);
@@ -206,7 +211,7 @@ void TestPreview::nextPageThenDone() {
             shown << i.text;
         QVERIFY(shown.contains("Line of page 2"));
         QVERIFY(!shown.contains("Line of page 1"));
-        QCOMPARE(AppState.previewLastCommand, QString("N"));
+        QCOMPARE(RunningPrintJob()->previewLastCommand, PreviewCommand::NextPage);
         trigger(w, "mnuNEXTPAGE");
     });
     user.on(3, [](frmMDIPREV* w) {
@@ -219,9 +224,9 @@ void TestPreview::nextPageThenDone() {
     report(3);
     QVERIFY(user.finished());
     QVERIFY(drawnTexts().contains("Line of page 3"));
-    QCOMPARE(AppState.pageNumber, 3);
-    QCOMPARE(AppState.previewLastCommand, QString("D"));
-    QVERIFY(!AppState.printAborted);
+    QCOMPARE(g_job->page, 3);
+    QCOMPARE(g_job->previewLastCommand, PreviewCommand::Done);
+    QVERIFY(!g_job->aborted);
     QVERIFY(!Screens::find<frmMDIPREV>()->isVisible());
 }
 
@@ -257,8 +262,8 @@ void TestPreview::closingOrClickingElsewhereIsDone() {
     QVERIFY(user.finished());
     QVERIFY(drawnTexts().contains(QString("Line of page %1").arg(page)));
     QVERIFY(!drawnTexts().contains(QString("Line of page %1").arg(page + 1)));
-    QCOMPARE(AppState.previewLastCommand, QString("D"));
-    QVERIFY(!AppState.printAborted);
+    QCOMPARE(g_job->previewLastCommand, PreviewCommand::Done);
+    QVERIFY(!g_job->aborted);
     QVERIFY(!Screens::find<frmMDIPREV>()->isVisible());
     QVERIFY(!PrintJobRunning());
 }
@@ -268,7 +273,7 @@ void TestPreview::secondRequestWhileThePreviewWaits() {
     PreviewUser user;
     user.on(1, [&](frmMDIPREV* w) {
         const auto first = m_log;
-        QVERIFY(!StartReport());
+        QVERIFY(!StartReport(QString()));
         QCOMPARE(prompter.texts().size(), 1);
         QCOMPARE(prompter.titles()[0], QString("Msg"));
         QVERIFY(m_log == first);

@@ -49,9 +49,11 @@ private slots:
     void secondJobIsRefused();
     void noPrinterWritesADocument();
     void documentSurfaceIsAPrintedPage();
+    void twoJobsNeverShareACursor();
 
 private:
     void startPrinterJob();
+    PrintJob* m_job = nullptr;
     std::unique_ptr<FixedClock> m_clock;
     std::unique_ptr<RecordingJobs> m_jobs;
     std::unique_ptr<TempWorkingFolder> m_folder;
@@ -77,9 +79,9 @@ void TestPrintEngine::cleanup() {
 
 void TestPrintEngine::startPrinterJob() {
     AppState.printToPreview = false;
-    AppState.printUnits = QStringLiteral("F");
-    AppState.reportTitle = QStringLiteral("Test Report");
-    QVERIFY(StartReport());
+    AppState.printUnits = PrintUnits::Fractions;
+    m_job = StartReport(QStringLiteral("Test Report"));
+    QVERIFY(m_job);
 }
 
 void TestPrintEngine::centredFooterTextNeverBreaks_data() {
@@ -94,14 +96,14 @@ void TestPrintEngine::centredFooterTextNeverBreaks() {
     QFETCH(int, y);
     QFETCH(QString, style);
     startPrinterJob();
-    PrintText("Page 3", -1, y, 10, style);
+    m_job->text("Page 3", -1, y, 10, style);
     const QList<PrintItem> texts = m_jobs->texts();
     QCOMPARE(texts.size(), 1);
     QCOMPARE(texts[0].x, centred("Page 3", {.size = 10}));
     QCOMPARE(texts[0].y, y);
     QCOMPARE(texts[0].font, (PrintFont{.size = 10}));
     QCOMPARE(m_jobs->count(PrintItem::Kind::NewPage), 0);
-    QCOMPARE(AppState.pageNumber, 0);
+    QCOMPARE(m_job->page, 0);
 }
 
 void TestPrintEngine::styleLetters_data() {
@@ -124,17 +126,17 @@ void TestPrintEngine::styleLetters() {
     QFETCH(PrintFont, font);
     QFETCH(bool, staysOnLine);
     startPrinterJob();
-    PrintText("Text", 500, 2000, 12, style);
+    m_job->text("Text", 500, 2000, 12, style);
     QCOMPARE(m_jobs->texts().at(0).font, font);
-    QCOMPARE(AppState.printLineY, staysOnLine ? 2000 : 2000 + PrintLineHeight(font));
-    QCOMPARE(CurrentPrintFont(), font);
+    QCOMPARE(m_job->lineY, staysOnLine ? 2000 : 2000 + PrintLineHeight(font));
+    QCOMPARE(m_job->font(), font);
 }
 
 void TestPrintEngine::lineStaysOrMovesOn() {
     startPrinterJob();
-    PrintText("Left", 1000, 3000, 10, "B;");
-    PrintText("Right", 6000, AppState.printLineY, 10, "B");
-    PrintText("Next", 1000, AppState.printLineY, 10, "B");
+    m_job->text("Left", 1000, 3000, 10, "B;");
+    m_job->text("Right", 6000, m_job->lineY, 10, "B");
+    m_job->text("Next", 1000, m_job->lineY, 10, "B");
     QCOMPARE(m_jobs->text("Right").y, 3000);
     QVERIFY(PrintLineHeight(kFieldFont) > 150);
     QCOMPARE(m_jobs->text("Next").y, 3000 + PrintLineHeight(kFieldFont));
@@ -142,18 +144,18 @@ void TestPrintEngine::lineStaysOrMovesOn() {
 
 void TestPrintEngine::automaticBreakStartsAPageWithHeader() {
     startPrinterJob();
-    PrintPageHeader("Test Report", "", "", false);
-    const int belowTitle = AppState.printLineY;
-    AppState.headingsDue = false;
+    m_job->pageHeader("Test Report", "", "", false);
+    const int belowTitle = m_job->lineY;
+    m_job->headingsDue = false;
     const int lh = PrintLineHeight(kFieldFont);
     // A line ending exactly at the limit stays; the next one crosses it.
-    PrintText("Last on page 1", 1000, kBreakBelow - lh, 10, "B");
+    m_job->text("Last on page 1", 1000, kBreakBelow - lh, 10, "B");
     QCOMPARE(m_jobs->count(PrintItem::Kind::NewPage), 0);
-    PrintText("Crosses", 1000, kBreakBelow - lh + 1, 10, "B");
+    m_job->text("Crosses", 1000, kBreakBelow - lh + 1, 10, "B");
     QCOMPARE(m_jobs->count(PrintItem::Kind::NewPage), 1);
-    QCOMPARE(AppState.pageNumber, 2);
-    QVERIFY(AppState.headingsDue);
-    QCOMPARE(AppState.printLineY, belowTitle);
+    QCOMPARE(m_job->page, 2);
+    QVERIFY(m_job->headingsDue);
+    QCOMPARE(m_job->lineY, belowTitle);
 
     // The new page's header follows the break, with the report's title.
     const QList<PrintItem>& items = m_jobs->log->items;
@@ -192,20 +194,20 @@ void TestPrintEngine::headerStampAndSubtitles() {
     QFETCH(bool, suppressed);
     m_clock->set(now);
     startPrinterJob();
-    PrintPageHeader("Title", "First", "  ", suppressed);
+    m_job->pageHeader("Title", "First", "  ", suppressed);
     QStringList expected{stamp, "Title", "First", ""};
     if (!suppressed)
         expected.prepend("Page 1");
     QCOMPARE(m_jobs->textList(), expected);
-    QCOMPARE(AppState.pageNumber, 1);
+    QCOMPARE(m_job->page, 1);
     const PrintItem title = m_jobs->text("Title");
     const PrintItem first = m_jobs->text("First");
     QCOMPARE(first.y, title.y + PrintLineHeight(title.font));
     QCOMPARE(first.x, centred("First", first.font));
     QCOMPARE(first.font, (PrintFont{.size = 12, .italic = true}));
-    QCOMPARE(AppState.printLineY,
+    QCOMPARE(m_job->lineY,
              first.y + PrintLineHeight(first.font) + PrintLineHeight({.size = 8, .italic = true}));
-    QVERIFY(AppState.headingsDue);
+    QVERIFY(m_job->headingsDue);
 }
 
 void TestPrintEngine::fields_data() {
@@ -267,10 +269,10 @@ void TestPrintEngine::fields() {
     QFETCH(QString, align);
     QFETCH(bool, underlined);
     startPrinterJob();
-    AppState.printUnits = units;
-    AppState.printBlankForm = blank;
-    PrintText("heading", 100, 100, 10, "B"); // the font in force: 10-point bold
-    PrintField(value, 1000, 2000, options, width);
+    m_job->units = units == "D" ? PrintUnits::Thousandths : PrintUnits::Fractions;
+    m_job->blankForm = blank;
+    m_job->text("heading", 100, 100, 10, "B"); // the font in force: 10-point bold
+    m_job->field(value, 1000, 2000, options, width);
     const QList<PrintItem> texts = m_jobs->texts();
     if (drawn == "<none>") {
         QCOMPARE(texts.size(), 1);
@@ -294,33 +296,33 @@ void TestPrintEngine::fields() {
 
 void TestPrintEngine::fieldAlignmentUsesTheFontInForce() {
     startPrinterJob();
-    PrintText("big", 100, 100, 16, "B");
-    PrintField("1/2", 1000, 2000, "R", 5);
+    m_job->text("big", 100, 100, 16, "B");
+    m_job->field("1/2", 1000, 2000, "R", 5);
     const PrintFont big{.size = 16, .bold = true};
     const double offset = PrintTextWidth("XXXXX", big) - PrintTextWidth("1/2", big);
     QCOMPARE(m_jobs->text("1/2").x, int(std::nearbyint(1750 + offset)));
     // The field itself left 10-point bold in force.
-    QCOMPARE(CurrentPrintFont(), kFieldFont);
+    QCOMPARE(m_job->font(), kFieldFont);
 }
 
 void TestPrintEngine::fixedBlocksAreDrawnWhole() {
     startPrinterJob();
-    PrintPageHeader("Test Report", "", "", false);
+    m_job->pageHeader("Test Report", "", "", false);
     {
-        FixedBlock block;
-        PrintField("a value low on the page", 1000, 14300, "L", 30);
-        DrawRule(500, 11000, 14600, 2);
+        FixedBlock block(*m_job);
+        m_job->field("a value low on the page", 1000, 14300, "L", 30);
+        m_job->rule(500, 11000, 14600, 2);
     }
     QCOMPARE(m_jobs->count(PrintItem::Kind::NewPage), 0);
-    QCOMPARE(AppState.pageNumber, 1);
+    QCOMPARE(m_job->page, 1);
     // Flowing text still breaks.
-    PrintText("a listing line", 1000, 14300, 10, "B");
+    m_job->text("a listing line", 1000, 14300, 10, "B");
     QCOMPARE(m_jobs->count(PrintItem::Kind::NewPage), 1);
 }
 
 void TestPrintEngine::rulesAndPictures() {
     startPrinterJob();
-    DrawRule(500, 11000, 6450, 2);
+    m_job->rule(500, 11000, 6450, 2);
     const QList<PrintItem> lines = m_jobs->of(PrintItem::Kind::Line);
     QCOMPARE(lines.size(), 2);
     QCOMPARE(lines[0].y, 6451); // drawn from the last to the first
@@ -328,26 +330,26 @@ void TestPrintEngine::rulesAndPictures() {
     QCOMPARE(lines[1].x, 500);
     QCOMPARE(lines[1].x2, 11000);
 
-    DrawPicture(frmIMAGE::get("imgLARROW"), 5350, 4750);
+    m_job->picture(frmIMAGE::get("imgLARROW"), 5350, 4750);
     QCOMPARE(m_jobs->pictures().size(), 1);
     QCOMPARE(m_jobs->pictures()[0].text, QString("imgLARROW"));
     QCOMPARE(QPoint(m_jobs->pictures()[0].x, m_jobs->pictures()[0].y), QPoint(5350, 4750));
-    QVERIFY(!AppState.printerError);
+    QVERIFY(!m_job->printerError);
 
     // A picture that is not there fails like a drawing on a failed printer.
-    DrawPicture(frmIMAGE::get("imgNOSUCH"), 0, 0);
+    m_job->picture(frmIMAGE::get("imgNOSUCH"), 0, 0);
     QCOMPARE(m_jobs->pictures().size(), 1);
-    QVERIFY(AppState.printerError);
+    QVERIFY(m_job->printerError);
 
     // After Done in the preview nothing is drawn any more.
-    AppState.printAborted = true;
-    DrawRule(500, 11000, 100, 2);
-    PrintText("x", 0, 0, 10, "");
-    PrintField("y", 0, 0, "L", 5);
-    DrawPicture(frmIMAGE::get("imgLARROW"), 0, 0);
-    PrintPageHeader("Title", "", "", false);
+    m_job->aborted = true;
+    m_job->rule(500, 11000, 100, 2);
+    m_job->text("x", 0, 0, 10, "");
+    m_job->field("y", 0, 0, "L", 5);
+    m_job->picture(frmIMAGE::get("imgLARROW"), 0, 0);
+    m_job->pageHeader("Title", "", "", false);
     QCOMPARE(m_jobs->log->items.size(), 3);
-    AppState.printAborted = false;
+    m_job->aborted = false;
 }
 
 void TestPrintEngine::picturesAtFifteenTwipsPerPixel() {
@@ -395,13 +397,13 @@ void TestPrintEngine::failedDrawingReportsPrinterError() {
     QLabel* cardStatus = Screens::screen("frmHAND")->findChild<QLabel*>("lblSTATUS");
     startPrinterJob();
     m_jobs->log->failDrawing = true;
-    PrintPageHeader("Title", "", "", false);
-    PrintText("a line", 1000, 2000, 10, "B");
-    QVERIFY(AppState.printerError);
+    m_job->pageHeader("Title", "", "", false);
+    m_job->text("a line", 1000, 2000, 10, "B");
+    QVERIFY(m_job->printerError);
     // The line did not move: nothing was drawn.
-    QCOMPARE(AppState.printLineY, 0);
+    QCOMPARE(m_job->lineY, 0);
     EndReport();
-    QVERIFY(!AppState.printerError);
+    QVERIFY(!m_job->printerError);
     QCOMPARE(statusText(), QString("Printer Error"));
     QCOMPARE(cardStatus->text(), QString("Printer Error"));
     QVERIFY(prompter.shown.isEmpty());
@@ -413,7 +415,7 @@ void TestPrintEngine::failureEndingTheDocumentIsShown() {
     ScriptedPrompter prompter;
     AppState.appTitle = "ORB Pro Shop for Windows";
     startPrinterJob();
-    PrintPageHeader("Test Report", "", "", false);
+    m_job->pageHeader("Test Report", "", "", false);
     m_jobs->log->endError = "The printer is out of paper.";
     EndReport();
     QCOMPARE(prompter.texts(), QStringList{"The printer is out of paper."});
@@ -426,23 +428,23 @@ void TestPrintEngine::failureEndingTheDocumentIsShown() {
 void TestPrintEngine::secondJobIsRefused() {
     ScriptedPrompter prompter;
     startPrinterJob();
-    PrintPageHeader("Test Report", "", "", false);
+    m_job->pageHeader("Test Report", "", "", false);
     const auto first = m_jobs->log;
-    AppState.printLineY = 4000;
+    m_job->lineY = 4000;
     QVERIFY(RefusePrintWhileJobRuns());
-    QVERIFY(!StartReport());
+    QVERIFY(!StartReport(QStringLiteral("Second")));
     QCOMPARE(prompter.texts().size(), 2);
     QVERIFY(prompter.texts()[0].contains("still being printed or previewed"));
     QCOMPARE(prompter.titles()[0], QString("Msg"));
     // The running job goes on untouched.
     QCOMPARE(m_jobs->jobs, 1);
-    QCOMPARE(AppState.pageNumber, 1);
-    QCOMPARE(AppState.printLineY, 4000);
-    PrintText("still here", 1000, 4000, 10, "B");
+    QCOMPARE(m_job->page, 1);
+    QCOMPARE(m_job->lineY, 4000);
+    m_job->text("still here", 1000, 4000, 10, "B");
     QVERIFY(first->items.last().text == "still here");
     EndReport();
     QVERIFY(!RefusePrintWhileJobRuns());
-    QVERIFY(StartReport());
+    QVERIFY(StartReport(QStringLiteral("Test Report")));
     EndReport();
     QCOMPARE(m_jobs->jobs, 2);
 }
@@ -452,10 +454,10 @@ void TestPrintEngine::noPrinterWritesADocument() {
     m_jobs.reset(); // the default surfaces
     SetPrinterCheck([] { return false; });
     AppState.printToPreview = false;
-    AppState.reportTitle = "Bowler's Card Information - ../A/B Shop";
-    QVERIFY(StartReport());
-    PrintPageHeader(AppState.reportTitle, "", "", false);
-    PrintText("a line", 1000, 2000, 10, "B");
+    const QString title = "Bowler's Card Information - ../A/B Shop";
+    QVERIFY(m_job = StartReport(title));
+    m_job->pageHeader(title, "", "", false);
+    m_job->text("a line", 1000, 2000, 10, "B");
     EndReport();
     QVERIFY(prompter.shown.isEmpty());
     const QStringList written = QDir("PRINTS").entryList(QDir::Files);
@@ -468,16 +470,16 @@ void TestPrintEngine::noPrinterWritesADocument() {
                                QDir::toNativeSeparators("PRINTS/" + written[0]));
 
     // A second job in the same second gets a name of its own.
-    QVERIFY(StartReport());
-    PrintPageHeader(AppState.reportTitle, "", "", false);
+    QVERIFY(m_job = StartReport(title));
+    m_job->pageHeader(title, "", "", false);
     EndReport();
     QCOMPARE(QDir("PRINTS").entryList(QDir::Files).size(), 2);
 
     // A folder that cannot be made fails like a printer off line.
     QDir("PRINTS").removeRecursively();
     QVERIFY(writeAllBytes("PRINTS", "a file in the way"));
-    QVERIFY(StartReport());
-    PrintPageHeader(AppState.reportTitle, "", "", false);
+    QVERIFY(m_job = StartReport(title));
+    m_job->pageHeader(title, "", "", false);
     EndReport();
     QCOMPARE(statusText(), QString("Printer Error"));
     QVERIFY(prompter.shown.isEmpty());
@@ -494,6 +496,43 @@ void TestPrintEngine::documentSurfaceIsAPrintedPage() {
     QString error;
     QVERIFY(document.end(&error));
     QVERIFY(readAllBytes(m_folder->file("page.pdf")).contains("/Count 2"));
+}
+
+void TestPrintEngine::twoJobsNeverShareACursor() {
+    // The engine's job and one drawing on a surface of its own, interleaved.
+    startPrinterJob();
+    auto surface = std::make_unique<RecordingSurface>(kDrawable, 15840, false);
+    const auto otherLog = surface->log();
+    PrintJob other(std::move(surface), "Other", PrintUnits::Thousandths);
+    m_job->pageHeader("Test Report", "", "", false);
+    m_job->text("first", 1000, 3000, 10, "B");
+    other.text("other", 1000, 8000, 12, "B;");
+    m_job->text("second", 1000, m_job->lineY, 10, "B");
+    QCOMPARE(m_jobs->text("second").y, 3000 + PrintLineHeight(kFieldFont));
+    QCOMPARE(other.lineY, 8000);
+    QCOMPARE(other.page, 0);
+    QCOMPARE(m_job->page, 1);
+    // Each keeps its own font in force and its own units.
+    QCOMPARE(other.font(), (PrintFont{.size = 12, .bold = true}));
+    QCOMPARE(m_job->font(), kFieldFont);
+    other.field("3/4", 1000, other.lineY, "L", 5);
+    m_job->field("3/4", 1000, m_job->lineY, "L", 5);
+    QStringList otherTexts;
+    for (const PrintItem& i : otherLog->items)
+        otherTexts << i.text;
+    QCOMPARE(otherTexts, (QStringList{"other", "750"}));
+    QVERIFY(m_jobs->hasText("3/4"));
+    QVERIFY(!m_jobs->hasText("other"));
+    // A page break of one leaves the other's cursor and page where they were.
+    other.newPage(false);
+    QCOMPARE(other.page, 1);
+    QCOMPARE(m_job->page, 1);
+    QCOMPARE(m_jobs->count(PrintItem::Kind::NewPage), 0);
+    QString error;
+    QString document;
+    QVERIFY(other.end(&error, &document));
+    QVERIFY(otherLog->ended);
+    QVERIFY(PrintJobRunning());
 }
 
 QTEST_MAIN(TestPrintEngine)

@@ -1,6 +1,7 @@
 #include "core/AppState.h"
 #include "data/RecordServices.h"
 #include "data/frmDAT.h"
+#include "lookup/BowlerCommands.h"
 #include "records/BowlerOrder.h"
 #include "records/BowlerRecord.h"
 #include "support/StoredValue.h"
@@ -62,6 +63,8 @@ private slots:
     void stepsAtTheEndsAndWithoutBowlers();
     void changeAtAnotherStationStopsTheSave_data();
     void changeAtAnotherStationStopsTheSave();
+    void deleteBowler_data();
+    void deleteBowler();
 
 private:
     std::unique_ptr<ShopFolder> m_shop;
@@ -409,6 +412,71 @@ void TestBowlerRecord::changeAtAnotherStationStopsTheSave() {
     next.asLoaded = guard.written;
     QCOMPARE(SaveBowler(b, false, &next).code, QStringLiteral("BOWLERUPDATED"));
     QCOMPARE(stored(5, "BP_PSTATE"), QStringLiteral("IL"));
+}
+
+void TestBowlerRecord::deleteBowler_data() {
+    QTest::addColumn<int>("cards");
+    QTest::addColumn<int>("balls");
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("deleted");
+    QTest::addColumn<int>("outcome");
+    const QString cannot = QStringLiteral("Cannot Delete Bowler");
+    QTest::newRow("two cards") << 2 << 0 << 7 << cannot
+                               << "Cards exist under this bowler which must be deleted first!"
+                               << false << int(BowlerDeletionOutcome::CardsExist);
+    QTest::newRow("cards and balls: cards are told")
+        << 1 << 1 << 7 << cannot << "Cards exist under this bowler which must be deleted first!"
+        << false << int(BowlerDeletionOutcome::CardsExist);
+    QTest::newRow("balls only") << 0 << 1 << 7 << cannot
+                                << "Balls exist under this bowler which must be deleted first!"
+                                << false << int(BowlerDeletionOutcome::BallsExist);
+    QTest::newRow("unknown bowler")
+        << 0 << 0 << 99 << "Msg"
+        << "Bowler Not Found!" << false << int(BowlerDeletionOutcome::NotFound);
+    QTest::newRow("nothing depends on it")
+        << 0 << 0 << 7 << QString() << QString() << true << int(BowlerDeletionOutcome::Deleted);
+}
+
+void TestBowlerRecord::deleteBowler() {
+    QFETCH(int, cards);
+    QFETCH(int, balls);
+    QFETCH(int, id);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    QFETCH(bool, deleted);
+    QFETCH(int, outcome);
+    QVERIFY(ShopFolder::addBowler(3, QStringLiteral("ADAMS")));
+    QVERIFY(ShopFolder::addBowler(7, QStringLiteral("SMITH")));
+    // A second row with the same number stays.
+    QVERIFY(ShopFolder::addBowler(7, QStringLiteral("SMITH TOO")));
+    for (int i = 1; i <= cards; ++i)
+        QVERIFY(ShopFolder::addCard(7, i));
+    for (int i = 1; i <= balls; ++i)
+        QVERIFY(ShopFolder::exec(
+            QStringLiteral("INSERT INTO BPBALL (BP_BIDNUM, BP_BBALL) VALUES (?, ?)"), {7, i}));
+
+    const BowlerDeletion result = DeleteBowler(id);
+    QCOMPARE(int(result.outcome), outcome);
+    QCOMPARE(result.error, QString());
+    m_prompter->shown.clear();
+    QCOMPARE(TellBowlerDeletion(result), deleted);
+    QCOMPARE(m_prompter->titles(), title.isEmpty() ? QStringList() : QStringList{title});
+    QCOMPARE(m_prompter->texts(), text.isEmpty() ? QStringList() : QStringList{text});
+    QVERIFY(m_prompter->shown.isEmpty() || m_prompter->shown.first().buttons == PromptButtons::Ok);
+    QCOMPARE(ShopFolder::count(QStringLiteral("SELECT COUNT(*) FROM BPBOWLER WHERE BP_PIDNUM = 7")),
+             deleted ? 1 : 2);
+    if (deleted)
+        QCOMPARE(ShopFolder::count(QStringLiteral("SELECT COUNT(*) FROM BPBOWLER WHERE BP_PLNAME = "
+                                                  "'SMITH TOO'")),
+                 1);
+    QCOMPARE(ShopFolder::count(QStringLiteral("SELECT COUNT(*) FROM BPBOWLER")), deleted ? 2 : 3);
+    QCOMPARE(ShopFolder::count(QStringLiteral("SELECT COUNT(*) FROM BPHAND")), cards);
+    QCOMPARE(ShopFolder::count(QStringLiteral("SELECT COUNT(*) FROM BPBALL")), balls);
+    OtherProgram other; // checks and delete left no lock behind
+    QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
+    QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
 }
 
 QTEST_MAIN(TestBowlerRecord)

@@ -142,7 +142,7 @@ private:
 void TestPrintFit::init() {
     resetAppState();
     AppState.shopName = "Strike Zone Pro Shop";
-    AppState.printUnits = "F";
+    AppState.printUnits = PrintUnits::Fractions;
     m_clock = std::make_unique<FixedClock>(QDateTime(QDate(2024, 6, 1), QTime(10, 30)));
     m_shop = std::make_unique<ShopFolder>();
     QVERIFY(m_shop->ready());

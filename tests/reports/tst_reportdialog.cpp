@@ -198,7 +198,7 @@ void TestReportDialog::displayRunsTheChosenReport() {
     w->print(1);
     QCOMPARE(m_jobs->jobs, 1);
     QVERIFY(m_jobs->hasText("Adams, Ann"));
-    QCOMPARE(AppState.printUnits, QString("D"));
+    QCOMPARE(AppState.printUnits, PrintUnits::Thousandths);
     QVERIFY(!AppState.printToPreview);
     // Nothing selected: the notice, no job.
     typeAndLeave(w->field("txtNAMEMIN"), "X");

@@ -1,5 +1,6 @@
 #include "core/AppState.h"
 #include "core/Screens.h"
+#include "print/PersonalPrint.h"
 #include "print/PrintEngine.h"
 #include "print/PrintTestSupport.h"
 #include "print/frmMDIPREV.h"
@@ -56,7 +57,8 @@ public:
         : m_page(page), m_step(std::move(step)) {
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             auto* w = Screens::find<frmMDIPREV>();
-            if (!m_step || !w || !w->isVisible() || AppState.pageNumber != m_page)
+            const PrintJob* job = RunningPrintJob();
+            if (!m_step || !w || !w->isVisible() || !job || job->page != m_page)
                 return;
             auto step = std::move(m_step);
             m_step = nullptr;
@@ -107,7 +109,7 @@ private:
 void TestReportPrint::init() {
     resetAppState();
     AppState.shopName = "Strike Zone Pro Shop";
-    AppState.printUnits = "F";
+    AppState.printUnits = PrintUnits::Fractions;
     m_clock = std::make_unique<FixedClock>(QDateTime(QDate(2024, 6, 1), QTime(10, 30)));
     m_shop = std::make_unique<ShopFolder>();
     QVERIFY(m_shop->ready());
@@ -268,10 +270,11 @@ void TestReportPrint::personalBlock() {
     QVERIFY(ShopFolder::addBowler(13, "JONES", "AMY"));
     QVERIFY(ShopFolder::exec("UPDATE BPBOWLER SET BP_PDOB = NULL WHERE BP_PIDNUM = 13"));
     AppState.printToPreview = false;
-    QVERIFY(StartReport());
-    PrintPersonalLayout(12, 750);
-    PrintPersonalLayout(13, 5500);
-    PrintPersonalLayout(99, 9500); // no such bowler: nothing
+    PrintJob* job = StartReport(QString());
+    QVERIFY(job);
+    PrintPersonalLayout(*job, 12, 750);
+    PrintPersonalLayout(*job, 13, 5500);
+    PrintPersonalLayout(*job, 99, 9500); // no such bowler: nothing
     EndReport();
     const PrintItem caption = m_jobs->text("Bowler's Name (#12)");
     const PrintItem name = m_jobs->text("Smith, John");
@@ -481,9 +484,12 @@ void TestReportPrint::blankFormCopies() {
             QCOMPARE(cardHeadings(page).size(), 1);
         QCOMPARE(textsStartingWith(page, "Ball Name:").size(), kind == "A" || kind == "B" ? 1 : 0);
     }
-    QVERIFY(!AppState.printBlankForm);
     if (kind == "A")
         QVERIFY(m_jobs->text(QString(36, '_') + " ").y > 750);
+    // The blank forms were a job of their own: the next one prints values.
+    QVERIFY(LastPrintJob()->blankForm);
+    QVERIFY(StartReport(QString()) && !RunningPrintJob()->blankForm);
+    EndReport();
 }
 
 void TestReportPrint::nothingSelectedPrintsNothing() {

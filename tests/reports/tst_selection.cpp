@@ -28,9 +28,10 @@ const Person kPeople[] = {
 
 QStringList selected(const BowlerCriteria& criteria) {
     QStringList names;
-    if (BuildBowlerSelection(criteria) == kNoRecords)
+    BowlerSelection selection;
+    if (selection.build(criteria) == kNoRecords)
         return names;
-    DataConnection& rows = SelectionRows();
+    DataConnection& rows = selection.rows();
     for (; !rows.isEOF(); rows.moveNext())
         names << rows.value("BP_PLNAME").toString();
     return names;
@@ -239,7 +240,7 @@ void TestSelection::nothingSelectedIsANotice() {
     BowlerCriteria c;
     c.range = Range::Individual; // never chosen: -1
     m_prompter->saveChoices.enqueue("CANCEL");
-    QCOMPARE(BuildBowlerSelection(c), kNoRecords);
+    QCOMPARE(BowlerSelection().build(c), kNoRecords);
     QCOMPARE(m_prompter->saveQuestions.size(), 1);
     const SaveQuestion q = m_prompter->saveQuestions.first();
     QCOMPARE(q.message, QString("No selected bowlers within range."));
@@ -270,7 +271,7 @@ void TestSelection::datesThatAreNoDatesAreNamed() {
     BowlerCriteria c;
     c.enteredMin = entered;
     c.birthdayMax = birthday;
-    QCOMPARE(BuildBowlerSelection(c), kNoRecords);
+    QCOMPARE(BowlerSelection().build(c), kNoRecords);
     QCOMPARE(m_prompter->shown.size(), 1);
     QVERIFY(m_prompter->shown.first().text.contains(entered.isEmpty() ? birthday : entered));
     QVERIFY(m_prompter->saveQuestions.isEmpty());

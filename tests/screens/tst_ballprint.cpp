@@ -124,8 +124,7 @@ void TestBallPrint::currentBall() {
         prompter.saveChoices.enqueue(answer);
     }
     AppState.printToPreview = true;
-    AppState.printBlankForm = true;
-    AppState.printUnits = "D";
+    AppState.printUnits = PrintUnits::Thousandths;
     // Ctrl+P in a text field prints.
     field->setFocus(Qt::TabFocusReason);
     QTest::keyClick(field, Qt::Key_P, Qt::ControlModifier);
@@ -134,8 +133,8 @@ void TestBallPrint::currentBall() {
     QVERIFY(m_jobs->log->ended);
     QVERIFY(!m_jobs->log->items.isEmpty());
     QVERIFY(!AppState.printToPreview);
-    QVERIFY(!AppState.printBlankForm);
-    QCOMPARE(AppState.printUnits, QString("F"));
+    QVERIFY(!LastPrintJob()->blankForm);
+    QCOMPARE(AppState.printUnits, PrintUnits::Fractions);
     const QStringList t = m_jobs->textList();
     QVERIFY(t.contains("Bowler's Ball Information - Strike Zone"));
     QVERIFY(t.contains("John Smith - Right Handed"));
@@ -181,12 +180,11 @@ void TestBallPrint::allBalls() {
     frmBALL* b = open(1);
     // From a new ball too: every stored ball of the bowler, to the printer.
     AppState.printToPreview = true;
-    AppState.printBlankForm = true;
     b->item("mnuPRINTALL")->trigger();
     QVERIFY(prompter.shown.isEmpty());
     QCOMPARE(m_jobs->jobs, 1);
     QVERIFY(!AppState.printToPreview);
-    QVERIFY(!AppState.printBlankForm);
+    QVERIFY(!LastPrintJob()->blankForm);
     const QStringList t = m_jobs->textList();
     QVERIFY(t.contains("Ball Information Report for John Smith"));
     QCOMPARE(t.count("Smith, John - Right Handed"), 2);
@@ -208,7 +206,7 @@ void TestBallPrint::refusedWhileAnotherJobRuns() {
     b->item("mnuBALL(1)")->trigger();
     b->findChild<QLineEdit*>("txtBP_BCOLOR")->setText("RED");
     AppState.printToPreview = false;
-    QVERIFY(StartReport());
+    QVERIFY(StartReport(QString()));
     // Refused before anything is asked.
     for (const char* item : {"mnuPRINT", "mnuPRINTALL"})
         b->item(item)->trigger();

@@ -8,6 +8,7 @@
 #include "data/frmDAT.h"
 #include "lookup/frmDIRECT.h"
 #include "lookup/frmSELECT.h"
+#include "print/PrintEngine.h"
 #include "screens/bowlers/frmBOWLER.h"
 #include "support/RecordScreenTest.h"
 
@@ -1092,12 +1093,11 @@ void TestBowlerScreen::printCommand() {
     QList<int> printed;
     w->setPrintCall([&](int32_t id) {
         QCOMPARE(AppState.printToPreview, false);
-        QCOMPARE(AppState.printBlankForm, false);
+        QVERIFY(!PrintJobRunning());
         printed << id;
     });
     QVERIFY(w->item("mnuPRINT")->isEnabled());
     AppState.printToPreview = true;
-    AppState.printBlankForm = true;
     key(lineEdit(w, "txtBP_PLNAME"), Qt::Key_P, Qt::ControlModifier);
     QCOMPARE(m_prompter->texts(), QStringList{"New bowler must be saved first"});
     button(w, "cmdNEXT")->click();

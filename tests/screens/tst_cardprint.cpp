@@ -131,7 +131,6 @@ void TestCardPrint::printsTheStoredCard() {
     h->findChild<QLineEdit*>("txtBP_HMFSIZE")->setText("7/8");
     h->entry->setChanged(true);
     AppState.printToPreview = true;
-    AppState.printBlankForm = true;
     for (const PromptAnswer a : answers)
         prompter.answers.enqueue(a);
     h->item(item)->trigger();
@@ -143,9 +142,9 @@ void TestCardPrint::printsTheStoredCard() {
     }
     QCOMPARE(m_jobs->jobs, 1);
     QVERIFY(!m_jobs->log->items.isEmpty() && m_jobs->log->ended);
-    QCOMPARE(AppState.printUnits, units);
+    QCOMPARE(AppState.printUnits, units == "D" ? PrintUnits::Thousandths : PrintUnits::Fractions);
     QVERIFY(!AppState.printToPreview);
-    QVERIFY(!AppState.printBlankForm);
+    QVERIFY(!LastPrintJob()->blankForm);
     const QStringList t = m_jobs->textList();
     QCOMPARE(t.at(2), QString("Bowler's Card Information - Strike Zone"));
     QVERIFY(t.contains("John Smith - Right Handed"));
@@ -180,7 +179,7 @@ void TestCardPrint::refusedWhileAnotherJobRuns() {
     ScriptedPrompter prompter;
     frmHAND* h = open(1);
     AppState.printToPreview = false;
-    QVERIFY(StartReport());
+    QVERIFY(StartReport(QString()));
     h->item("mnuPRINTT")->trigger();
     QCOMPARE(prompter.texts().size(), 1);
     QVERIFY(prompter.texts()[0].contains("still being printed or previewed"));
@@ -220,7 +219,7 @@ void TestCardPrint::printerFailureShowsInTheStatusLines() {
     QCOMPARE(prompter.shown.size(), 2);
     QCOMPARE(h->findChild<QLabel*>("lblSTATUS")->text(), QString("Printer Error"));
     QCOMPARE(m_main->window().findChild<QLabel*>("lblSTATUS")->text(), QString("Printer Error"));
-    QVERIFY(!AppState.printerError);
+    QVERIFY(!LastPrintJob()->printerError);
     QVERIFY(!PrintJobRunning());
 }
 

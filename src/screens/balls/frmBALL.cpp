@@ -616,8 +616,7 @@ void frmBALL::printCommand() {
         return;
     }
     AppState.printToPreview = false;
-    AppState.printBlankForm = false;
-    AppState.printUnits = QStringLiteral("F");
+    AppState.printUnits = PrintUnits::Fractions;
     PrintBallInformation(bowlerId(), ballNumber());
 }
 
@@ -625,7 +624,6 @@ void frmBALL::printAllCommand() {
     if (!checkSaveBeforePrinting())
         return;
     AppState.printToPreview = false;
-    AppState.printBlankForm = false;
     PrintAllBalls(bowlerId());
 }
 

@@ -9,6 +9,7 @@
 #include "core/Settings.h"
 #include "core/ValueHelpers.h"
 #include "data/RecordServices.h"
+#include "lookup/BowlerCommands.h"
 #include "lookup/frmDIRECT.h"
 #include "lookup/frmSELECT.h"
 #include "records/BowlerOrder.h"
@@ -849,7 +850,6 @@ void frmBOWLER::printCommand() {
         return;
     // Straight to the printer; what is printed is what is stored.
     AppState.printToPreview = false;
-    AppState.printBlankForm = false;
     m_printPersonalInformation(lblBP_PIDNUM->text().toInt());
 }
 
@@ -930,7 +930,7 @@ void frmBOWLER::deleteCommand() {
                   QStringLiteral("Bowler #") + id + QStringLiteral(" - ") + txtBP_PLNAME->text() +
                       QStringLiteral(", ") + txtBP_PFNAME->text()))
         return;
-    const bool deleted = DeleteBowler(id.toInt());
+    const bool deleted = TellBowlerDeletion(DeleteBowler(id.toInt()));
     // Deleted or refused, what is on screen is no longer an edit to ask about.
     entry->setChanged(false);
     if (!deleted)

@@ -943,8 +943,7 @@ void frmHAND::printCardCommand(CardUnits units) {
         table = BuildCardConversionTable(QStringLiteral("P"));
     // The stored card is printed; the table comes from the fields on screen.
     AppState.printToPreview = false;
-    AppState.printBlankForm = false;
-    AppState.printUnits = thousandths ? QStringLiteral("D") : QStringLiteral("F");
+    AppState.printUnits = thousandths ? PrintUnits::Thousandths : PrintUnits::Fractions;
     PrintCardInformation(bowlerId(), cardNumber(), table);
 }
 
