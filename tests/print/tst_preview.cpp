@@ -321,7 +321,7 @@ void TestPreview::saveAsPdfWritesEveryPage() {
     // waits on its last page for Done.
     const int last = chosen.isEmpty() ? savedOn : pages;
     user.on(last, [last, pages](frmMDIPREV* w) {
-        QCOMPARE(AppState.pageNumber, last);
+        QCOMPARE(RunningPrintJob()->page, last);
         QCOMPARE(w->item("mnuNEXTPAGE")->isVisible(), last < pages);
         QVERIFY(w->isVisible());
         trigger(w, "mnuDONE");
@@ -338,7 +338,7 @@ void TestPreview::saveAsPdfWritesEveryPage() {
     }
     const QString file = path.endsWith(".pdf", Qt::CaseInsensitive) ? path : path + ".pdf";
     QCOMPARE(pdfPages(file), written);
-    QCOMPARE(AppState.pageNumber, pages);
+    QCOMPARE(LastPrintJob()->page, pages);
     QVERIFY(prompter.shown.isEmpty());
 }
 
