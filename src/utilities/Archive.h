@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/ErrorLog.h"
+#include "core/FailureNumbers.h"
+#include "data/DatabaseMaintenance.h"
 
 #include <QDateTime>
 #include <QString>
@@ -12,23 +14,9 @@
 // window or the program's data connections, so each step can run on a worker
 // thread (with its own database handle) and be tested on its own.
 
-// Units of work done so far; a waiting window shows a dot when it has moved.
-using WorkProgress = std::atomic<qint64>;
-
 namespace archive {
 
-// Failure numbers of this program's own checks (the file-access numbers the
-// shop's users know from the old program).
-enum FailureNumber {
-    kFileNotFound = 53,
-    kDiskFull = 61,
-    kInUse = 70,
-    kPermissionDenied = 70,
-    kDiskNotReady = 71,
-    kAccessError = 75,
-    kPathNotFound = 76,
-    kInvalidFormat = 321,
-};
+using enum failures::Number;
 
 // The backup zip's name for a database file: its first ".MDB", in any letter
 // case, becomes ".ZIP" ("BPDATA.MDB" -> "BPDATA.ZIP", "bpdata.mdb" ->
@@ -37,8 +25,8 @@ enum FailureNumber {
 QString BackupZipName(const QString& databasePath);
 
 // Copies the database as one consistent state into the new file `snapshot`
-// with SQLite's online backup, so another station writing at that moment
-// cannot produce a torn copy, and checks the copy (quick_check).
+// (the engine's snapshot), so another station writing at that moment cannot
+// produce a torn copy, and checks the copy (the engine's quick check).
 bool SnapshotDatabase(const QString& database, const QString& snapshot, WorkProgress* progress,
                       Failure* failure);
 
