@@ -25,7 +25,7 @@ struct BowlerRow {
     QString display; // "LAST,   FIRST"
     QString last;
     QString first;
-    qint64 rowId = 0;
+    qint64 locator = 0; // the engine's row locator: ties in name order
 };
 
 // The bowlers whose last and first names start with the typed parts, in name
