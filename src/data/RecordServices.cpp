@@ -1,8 +1,8 @@
 #include "data/RecordServices.h"
 
 #include "core/Prompter.h"
+#include "data/DataConnections.h"
 #include "data/Schema.h"
-#include "data/frmDAT.h"
 
 #include <limits>
 
@@ -32,7 +32,7 @@ int32_t NextId(const QString& table, const QString& column, QString* error) {
     QString t, c;
     if (!knownColumn(table, column, &t, &c, error))
         return 0;
-    DataConnection& d = frmDAT::instance().Data1;
+    DataConnection& d = DataConnections::instance().Data1;
     d.setRecordSource(QStringLiteral("SELECT MAX(%1) AS MAXID FROM %2").arg(c, t));
     if (!d.refresh()) {
         setError(error, d.lastError());
@@ -55,7 +55,7 @@ int32_t InsertWithNextId(const QString& table, const QString& column,
     QString t, c;
     if (!knownColumn(table, column, &t, &c, error))
         return 0;
-    DataConnection& d = frmDAT::instance().Data1;
+    DataConnection& d = DataConnections::instance().Data1;
     if (!d.beginWrite()) {
         setError(error, d.lastError());
         return 0;
@@ -87,7 +87,7 @@ int32_t InsertWithNextId(const QString& table, const QString& column,
 }
 
 bool DeleteBowler(int32_t bowlerId) {
-    DataConnection& d = frmDAT::instance().Data1;
+    DataConnection& d = DataConnections::instance().Data1;
     auto failed = [&d] {
         const QString why = d.lastError();
         d.rollback();
