@@ -43,8 +43,7 @@ namespace {
 // of the whole result.
 QString pageSql(bool after) {
     const QString locator = SqlDialect::rowLocator();
-    QString sql = QStringLiteral("SELECT %1, BP_PIDNUM, BP_PLNAME || ',   ' || BP_PFNAME, "
-                                 "BP_PLNAME, BP_PFNAME FROM BPBOWLER "
+    QString sql = QStringLiteral("SELECT %1, BP_PIDNUM, BP_PLNAME, BP_PFNAME FROM BPBOWLER "
                                  "WHERE BP_PLNAME LIKE ? ESCAPE '\\' AND BP_PFNAME LIKE ? "
                                  "ESCAPE '\\' ")
                       .arg(locator);
@@ -97,9 +96,8 @@ bool BowlerListModel::readPage(QList<BowlerRow>* out, QString* error) {
         BowlerRow r;
         r.locator = row.integer(0);
         r.id = int32_t(row.integer(1));
-        r.display = row.text(2);
-        r.last = row.text(3);
-        r.first = row.text(4);
+        r.last = row.text(2);
+        r.first = row.text(3);
         out->append(std::move(r));
     };
     if (!ReadRows(m_connection, pageSql(after), binds, take, error)) {
@@ -120,7 +118,7 @@ QVariant BowlerListModel::data(const QModelIndex& index, int role) const {
         return {};
     const BowlerRow& r = m_rows.at(index.row());
     if (role == Qt::DisplayRole)
-        return r.display;
+        return r.display();
     if (role == IdRole)
         return r.id;
     return {};
