@@ -58,14 +58,17 @@ void TestRowReader::pagesLeaveNoReadOpen() {
 void TestRowReader::closingLetsGoOfTheFile() {
     ShopFolder shop;
     QVERIFY(shop.ready());
-    DataConnection& c = DataConnections::instance().SelWinData;
     const QString file = shop.file(QStringLiteral("BPDATA.MDB"));
+    DataConnections::instance().closeAll();
+    // The program's in-use mark has a handle of its own.
+    const int before = handlesOn(file);
+    DataConnection& c = DataConnections::instance().SelWinData;
     QVERIFY(ReadRows(
         c.database().connectionName(), kPage, {0, 1}, [](const RowView&) {}, nullptr));
-    QVERIFY(handlesOn(file) > 0);
+    QCOMPARE(handlesOn(file), before + 1);
     // A statement kept for the next page would keep the handle open.
     DataConnections::instance().closeAll();
-    QCOMPARE(handlesOn(file), 0);
+    QCOMPARE(handlesOn(file), before);
 }
 
 void TestRowReader::failuresAreTold() {
