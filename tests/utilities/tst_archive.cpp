@@ -535,11 +535,11 @@ void TestArchive::whileStoppingNoWindowTakesInputAndNothingIsAsked() {
     QVERIFY(QTest::qWaitForWindowActive(&window));
     field->setFocus();
 
-    DataConnections& dat = DataConnections::instance();
+    ShutdownSequence& end = ShutdownSequence::instance();
     bool ended = false;
     bool answered = true;
     bool closed = true;
-    ShutdownSequence::instance().exitWork = [&] {
+    end.exitWork = [&] {
         QTest::keyClicks(field, "SMITH");
         QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
         QTest::mouseClick(field, Qt::LeftButton);
@@ -548,11 +548,11 @@ void TestArchive::whileStoppingNoWindowTakesInputAndNothingIsAsked() {
         answered = askYesNo("Save the changes?", "Bowler");
         ArchiveOnExit();
     };
-    ShutdownSequence::instance().endProcess = [&] { ended = true; };
+    end.endProcess = [&] { ended = true; };
     RequestShutdown();
     QTRY_VERIFY(ended);
-    ShutdownSequence::instance().exitWork = nullptr;
-    ShutdownSequence::instance().endProcess = nullptr;
+    end.exitWork = nullptr;
+    end.endProcess = nullptr;
     QCOMPARE(field->text(), QString());
     QCOMPARE(saves, 0);
     QVERIFY(!closed);

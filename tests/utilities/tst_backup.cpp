@@ -501,9 +501,9 @@ void TestBackup::otherCommandsWaitForTheWork() {
     MainWindowFixture main;
     int directoryRuns = 0;
     main.window().setCommand("mnuDIRECTORY", [&] { ++directoryRuns; });
-    DataConnections& dat = DataConnections::instance();
+    ShutdownSequence& end = ShutdownSequence::instance();
     bool ended = false;
-    ShutdownSequence::instance().endProcess = [&] { ended = true; };
+    end.endProcess = [&] { ended = true; };
     bool timerArmedDuringWork = true;
     bool heldDuringWork = false;
     QTemporaryDir target;
@@ -513,7 +513,7 @@ void TestBackup::otherCommandsWaitForTheWork() {
         heldDuringWork = MaintenanceLock::held();
         main.window().runCommand("mnuDIRECTORY");
         main.window().runCommand("mnuQUIT");
-        timerArmedDuringWork = ShutdownSequence::instance().Timer1.isActive();
+        timerArmedDuringWork = end.Timer1.isActive();
     });
     click(w->cmdBACKUPFOLDER);
     QVERIFY(heldDuringWork);
@@ -522,11 +522,11 @@ void TestBackup::otherCommandsWaitForTheWork() {
     QVERIFY(QFileInfo(target.filePath("BPDATA.ZIP")).isFile());
     // The backup has ended: now the program stops.
     QVERIFY(!MaintenanceLock::held());
-    QVERIFY(ShutdownSequence::instance().Timer1.isActive());
+    QVERIFY(end.Timer1.isActive());
     QTRY_VERIFY(ended);
     main.window().runCommand("mnuDIRECTORY");
     QCOMPARE(directoryRuns, 1);
-    ShutdownSequence::instance().endProcess = nullptr;
+    end.endProcess = nullptr;
 }
 
 void TestBackup::helpKeyOnCancel() {
