@@ -2,8 +2,8 @@
 // plain sqlite3 query of the same rows in the same process.
 #include "core/AppState.h"
 #include "core/Screens.h"
+#include "data/DataConnections.h"
 #include "data/Database.h"
-#include "data/frmDAT.h"
 #include "lookup/BowlerSearch.h"
 #include "lookup/frmSELWIN.h"
 #include "support/TestSupport.h"
@@ -21,8 +21,9 @@ namespace {
 constexpr int kBowlers = 100000;
 constexpr int kRuns = 7;
 
-const char* kSql = "SELECT rowid, BP_PIDNUM, BP_PLNAME || ',   ' || BP_PFNAME AS LASTNAME, "
-                   "BP_PLNAME, BP_PFNAME FROM BPBOWLER "
+// The list's own statement for its first page; the rows are stepped through
+// and one text is looked at in place, nothing is made into a Qt string.
+const char* kSql = "SELECT rowid, BP_PIDNUM, BP_PLNAME, BP_PFNAME FROM BPBOWLER "
                    "WHERE BP_PLNAME LIKE ?1 ESCAPE '\\' AND BP_PFNAME LIKE ?2 ESCAPE '\\' "
                    "ORDER BY BP_PLNAME, BP_PFNAME, rowid";
 

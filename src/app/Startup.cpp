@@ -8,8 +8,8 @@
 #include "core/Shutdown.h"
 #include "core/StartTrace.h"
 #include "core/ValueHelpers.h"
+#include "data/DataConnections.h"
 #include "data/Database.h"
-#include "data/frmDAT.h"
 #include "lookup/BowlerCommands.h"
 #include "lookup/frmDIRECT.h"
 #include "records/BowlerRecord.h"
@@ -44,7 +44,7 @@ void attachMainWindow(frmMAIN& m) {
         // to ask; the work loads it again when it ends.
         if (MaintenanceLock::held())
             return true;
-        DataConnection& d = frmDAT::instance().Data1;
+        DataConnection& d = DataConnections::instance().Data1;
         d.setRecordSource(QString::fromLatin1(kShopSource));
         if (d.refresh())
             return true;
@@ -238,7 +238,7 @@ void StartProgram() {
     LoadCompanySettings();
     StartTrace::mark("settings read");
 
-    frmDAT::instance().exitArchive = ArchiveOnExit;
+    ShutdownSequence::instance().exitWork = ArchiveOnExit;
     RegisterUtilityScreens();
     RegisterRecordScreens();
     frmMAIN& m = mainWindow();

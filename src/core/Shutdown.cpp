@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 std::function<void()>& handler() {
@@ -24,6 +26,38 @@ void RequestShutdown() {
 
 void setShutdownHandler(std::function<void()> h) {
     handler() = std::move(h);
+}
+
+ShutdownSequence& ShutdownSequence::instance() {
+    static ShutdownSequence* sequence = new ShutdownSequence();
+    return *sequence;
+}
+
+ShutdownSequence::ShutdownSequence() {
+    Timer1.setObjectName(QStringLiteral("Timer1"));
+    Timer1.setInterval(10);
+    Timer1.setSingleShot(true);
+    QObject::connect(&Timer1, &QTimer::timeout, &Timer1, [this] { tick(); });
+    setShutdownHandler([this] { Timer1.start(); });
+    endProcess = [] {
+        // Ends at once: no window is asked anything on the way out.
+        std::fflush(nullptr);
+        std::_Exit(0);
+    };
+}
+
+void ShutdownSequence::tick() {
+    Timer1.stop();
+    // From here on no window takes input and no message waits for an answer.
+    StopInProgress stopping;
+    if (exitWork)
+        exitWork();
+    else if (releaseWork)
+        releaseWork();
+    if (closeWork)
+        closeWork();
+    if (endProcess)
+        endProcess();
 }
 
 MaintenanceLock::MaintenanceLock(Pending pending) : m_pending(pending) {

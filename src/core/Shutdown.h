@@ -1,11 +1,32 @@
 #pragma once
 
+#include <QTimer>
 #include <functional>
 
-// The one way the program stops: asking for it arms the data window's shutdown
-// timer; the event that asked finishes normally first.
+// The one way the program stops: asking for it arms the shutdown timer; the
+// event that asked finishes normally first.
 void RequestShutdown();
 void setShutdownHandler(std::function<void()> handler);
+
+// The end of the run. Made once, it becomes the shutdown handler: a request
+// arms Timer1 (10 ms, one shot); when it fires, input is blocked and
+// `exitWork` runs (the exit archive), or `releaseWork` when there is none;
+// then `closeWork` lets go of every handle and `endProcess` ends the process
+// at once (tests replace it to watch the end instead).
+class ShutdownSequence {
+public:
+    static ShutdownSequence& instance();
+
+    QTimer Timer1;
+    std::function<void()> exitWork;
+    std::function<void()> releaseWork;
+    std::function<void()> closeWork;
+    std::function<void()> endProcess;
+
+private:
+    ShutdownSequence();
+    void tick();
+};
 
 // Held while work copies or replaces the database file (backup, restore, the
 // exit archive): the menu commands stay blocked, and a shutdown asked for

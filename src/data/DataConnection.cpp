@@ -1,6 +1,7 @@
 #include "data/DataConnection.h"
 
 #include "core/ValueHelpers.h"
+#include "data/RowReader.h"
 #include "data/Schema.h"
 #include "data/SourceShape.h"
 #include "data/SqlDialect.h"
@@ -62,6 +63,7 @@ bool DataConnection::isOpen() const {
 void DataConnection::close() {
     resetRecordSet();
     m_statements.clear();
+    ReleaseRowStatements(m_connectionName);
     m_openedFile.clear();
     m_columnsOf.clear();
     m_inTransaction = false; // closing the handle rolls an open transaction back

@@ -5,10 +5,10 @@
 #include "core/Prompter.h"
 #include "core/StatusLine.h"
 #include "core/ValueHelpers.h"
+#include "data/DataConnections.h"
 #include "data/InUseMark.h"
 #include "data/Schema.h"
 #include "data/SqlDialect.h"
-#include "data/frmDAT.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -197,7 +197,7 @@ bool pointConnection(DataConnection& c, const QString& file, const QString& sour
 
 // Once a run: every backup, restore or new data folder loads again.
 void tellHelpMissing() {
-    frmDAT::instance().DataHelp.close();
+    DataConnections::instance().DataHelp.close();
     if (std::exchange(g_helpNoticeShown, true))
         return;
     showMessage(QStringLiteral("The help file %1 could not be opened, so help is not "
@@ -212,14 +212,15 @@ void ForgetHelpFileNotice() {
 }
 
 bool ConnectHelp() {
-    if (pointConnection(frmDAT::instance().DataHelp, helpDatabasePath(), QStringLiteral("BPHELP")))
+    if (pointConnection(DataConnections::instance().DataHelp, helpDatabasePath(),
+                        QStringLiteral("BPHELP")))
         return true;
     tellHelpMissing();
     return false;
 }
 
 bool SetDataConnections(const QString& mode, const QString& path, HelpConnection help) {
-    frmDAT& dat = frmDAT::instance();
+    DataConnections& dat = DataConnections::instance();
     auto cannotAccess = [&path] {
         showMessage(path + QStringLiteral(" cannot be accessed!  Please check the drive mappings!"),
                     QStringLiteral("Error"), PromptIcon::Critical);
@@ -260,7 +261,7 @@ bool SetDataConnections(const QString& mode, const QString& path, HelpConnection
 }
 
 void LoadShopIdentity() {
-    DataConnection& d = frmDAT::instance().Data1;
+    DataConnection& d = DataConnections::instance().Data1;
     d.setRecordSource(QString::fromLatin1(kShopSource));
     if (d.refresh() && d.hasRecords()) {
         AppState.shopName = NullToEmpty(d.value("BP_SNAME")).toString();
@@ -320,7 +321,7 @@ const CompanyMenu& SetUpCompanies() {
     m.entries[0].visible = true;
     for (int i = 1; i < kCompanyEntries; ++i)
         m.entries[i].visible = false;
-    DataConnection& d = frmDAT::instance().Data1;
+    DataConnection& d = DataConnections::instance().Data1;
     for (int i = 1; i <= count; ++i) {
         const QString nn = twoDigits(i);
         const QString file = QStringLiteral("BPDATA%1.MDB").arg(nn);

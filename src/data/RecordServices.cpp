@@ -1,7 +1,7 @@
 #include "data/RecordServices.h"
 
+#include "data/DataConnections.h"
 #include "data/Schema.h"
-#include "data/frmDAT.h"
 
 #include <algorithm>
 #include <limits>
@@ -71,7 +71,7 @@ int32_t NextId(const QString& table, const QString& column, QString* error) {
     if (!knownColumn(table, column, &t, &c, error))
         return 0;
     return static_cast<int32_t>(NextNumberOn(
-        frmDAT::instance().Data1, t, c, QString(), {}, std::numeric_limits<int32_t>::max(),
+        DataConnections::instance().Data1, t, c, QString(), {}, std::numeric_limits<int32_t>::max(),
         QStringLiteral("No identifier is left in %1.").arg(t), error));
 }
 
@@ -81,7 +81,7 @@ int32_t InsertWithNextId(const QString& table, const QString& column,
     QString t, c;
     if (!knownColumn(table, column, &t, &c, error))
         return 0;
-    DataConnection& d = frmDAT::instance().Data1;
+    DataConnection& d = DataConnections::instance().Data1;
     if (!BeginRowWrite(d, error))
         return 0;
     auto fail = [&](const QString& why) { return AbandonRowWrite(d, why, error); };

@@ -1,9 +1,8 @@
 #include "lookup/BowlerSearch.h"
 
 #include "core/ValueHelpers.h"
-
-#include <QSqlError>
-#include <QSqlQuery>
+#include "data/RowReader.h"
+#include "data/SqlDialect.h"
 
 TypedName SplitTypedName(const QString& typed) {
     const qsizetype comma = typed.indexOf(QLatin1Char(','));
@@ -38,15 +37,22 @@ QString PrefixPattern(const QString& typed) {
 }
 
 namespace {
-// Columns and order of the result set; rowid breaks ties, so each page can
-// start right after the last row of the one before.
-const char* kSelect = "SELECT rowid, BP_PIDNUM, BP_PLNAME || ',   ' || BP_PFNAME AS LASTNAME, "
-                      "BP_PLNAME, BP_PFNAME FROM BPBOWLER "
-                      "WHERE BP_PLNAME LIKE ? ESCAPE '\\' AND BP_PFNAME LIKE ? ESCAPE '\\' ";
-// The plain lower bound lets the name index start at the page, not at the
-// start of the whole result.
-const char* kAfter = "AND BP_PLNAME >= ? AND (BP_PLNAME, BP_PFNAME, rowid) > (?, ?, ?) ";
-const char* kOrder = "ORDER BY BP_PLNAME, BP_PFNAME, rowid LIMIT ?";
+// Columns and order of the result set; the engine's row locator breaks ties,
+// so each page can start right after the last row of the one before. The
+// plain lower bound lets the name index start at the page, not at the start
+// of the whole result.
+QString pageSql(bool after) {
+    const QString locator = SqlDialect::rowLocator();
+    QString sql = QStringLiteral("SELECT %1, BP_PIDNUM, BP_PLNAME, BP_PFNAME FROM BPBOWLER "
+                                 "WHERE BP_PLNAME LIKE ? ESCAPE '\\' AND BP_PFNAME LIKE ? "
+                                 "ESCAPE '\\' ")
+                      .arg(locator);
+    if (after)
+        sql += QStringLiteral("AND BP_PLNAME >= ? AND (BP_PLNAME, BP_PFNAME, %1) > (?, ?, ?) ")
+                   .arg(locator);
+    sql += QStringLiteral("ORDER BY BP_PLNAME, BP_PFNAME, %1 LIMIT ?").arg(locator);
+    return sql;
+}
 } // namespace
 
 BowlerListModel::BowlerListModel(QObject* parent) : QAbstractListModel(parent) {}
@@ -77,48 +83,27 @@ bool BowlerListModel::setSearch(const QSqlDatabase& db, const TypedName& name, Q
 }
 
 bool BowlerListModel::readPage(QList<BowlerRow>* out, QString* error) {
-    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
     const bool after = !m_rows.isEmpty();
-    QString sql = QString::fromLatin1(kSelect);
-    if (after)
-        sql += QString::fromLatin1(kAfter);
-    sql += QString::fromLatin1(kOrder);
-    if (!q.prepare(sql)) {
-        m_atEnd = true;
-        if (error)
-            *error = q.lastError().text();
-        return false;
-    }
-    q.addBindValue(m_lastPattern);
-    q.addBindValue(m_firstPattern);
+    QVariantList binds{m_lastPattern, m_firstPattern};
     if (after) {
         const BowlerRow& last = m_rows.constLast();
-        q.addBindValue(last.last);
-        q.addBindValue(last.last);
-        q.addBindValue(last.first);
-        q.addBindValue(last.rowId);
+        binds << last.last << last.last << last.first << last.locator;
     }
-    q.addBindValue(kPageSize);
+    binds << kPageSize;
     ++m_pages;
-    if (!q.exec()) {
+    out->reserve(kPageSize);
+    const auto take = [out](const RowView& row) {
+        BowlerRow r;
+        r.locator = row.integer(0);
+        r.id = int32_t(row.integer(1));
+        r.last = row.text(2);
+        r.first = row.text(3);
+        out->append(std::move(r));
+    };
+    if (!ReadRows(m_connection, pageSql(after), binds, take, error)) {
         m_atEnd = true;
-        if (error)
-            *error = q.lastError().text();
         return false;
     }
-    while (q.next()) {
-        BowlerRow r;
-        r.rowId = q.value(0).toLongLong();
-        r.id = q.value(1).toInt();
-        r.display = q.value(2).toString();
-        r.last = q.value(3).toString();
-        r.first = q.value(4).toString();
-        out->append(r);
-    }
-    // Stepped to its end above; finishing it lets go of the read lock now.
-    q.finish();
     if (out->size() < kPageSize)
         m_atEnd = true;
     return true;
@@ -133,7 +118,7 @@ QVariant BowlerListModel::data(const QModelIndex& index, int role) const {
         return {};
     const BowlerRow& r = m_rows.at(index.row());
     if (role == Qt::DisplayRole)
-        return r.display;
+        return r.display();
     if (role == IdRole)
         return r.id;
     return {};

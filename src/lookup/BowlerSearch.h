@@ -22,10 +22,11 @@ QString PrefixPattern(const QString& typed);
 
 struct BowlerRow {
     int32_t id = 0;
-    QString display; // "LAST,   FIRST"
     QString last;
     QString first;
-    qint64 rowId = 0;
+    qint64 locator = 0; // the engine's row locator: ties in name order
+    // As the list shows it: "LAST,   FIRST" (made when a row is drawn).
+    QString display() const { return last + QStringLiteral(",   ") + first; }
 };
 
 // The bowlers whose last and first names start with the typed parts, in name

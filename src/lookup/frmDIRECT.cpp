@@ -8,7 +8,7 @@
 #include "core/StatusLine.h"
 #include "core/TextHelpers.h"
 #include "core/ValueHelpers.h"
-#include "data/frmDAT.h"
+#include "data/DataConnections.h"
 #include "lookup/frmSELWIN.h"
 
 #include <QLabel>
@@ -80,7 +80,7 @@ void frmDIRECT::activateDirectory() {
         list->hide();
     setStatusText(QStringLiteral("Enter Last Name, First Name"));
     txtNAME->setFocus();
-    DataConnection& c = frmDAT::instance().SelWinData;
+    DataConnection& c = DataConnections::instance().SelWinData;
     QSqlDatabase db = c.database();
     if (!db.isOpen())
         return;

@@ -7,7 +7,7 @@
 #include "core/Screens.h"
 #include "core/StatusLine.h"
 #include "core/Twips.h"
-#include "data/frmDAT.h"
+#include "data/DataConnections.h"
 #include "lookup/frmSELECT.h"
 
 #include <QCoreApplication>
@@ -61,7 +61,7 @@ frmSELWIN::frmSELWIN() {
 }
 
 bool frmSELWIN::search(const TypedName& name, QString* error) {
-    DataConnection& c = frmDAT::instance().SelWinData;
+    DataConnection& c = DataConnections::instance().SelWinData;
     QSqlDatabase db = c.database();
     if (!db.isOpen()) {
         m_model->clear();

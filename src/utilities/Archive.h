@@ -1,6 +1,8 @@
 #pragma once
 
-#include "core/ErrorLog.h"
+#include "utilities/RemovableMedia.h"
+#include "utilities/SafeFile.h"
+#include "utilities/ZipArchive.h"
 
 #include <QDateTime>
 #include <QString>
@@ -12,23 +14,7 @@
 // window or the program's data connections, so each step can run on a worker
 // thread (with its own database handle) and be tested on its own.
 
-// Units of work done so far; a waiting window shows a dot when it has moved.
-using WorkProgress = std::atomic<qint64>;
-
 namespace archive {
-
-// Failure numbers of this program's own checks (the file-access numbers the
-// shop's users know from the old program).
-enum FailureNumber {
-    kFileNotFound = 53,
-    kDiskFull = 61,
-    kInUse = 70,
-    kPermissionDenied = 70,
-    kDiskNotReady = 71,
-    kAccessError = 75,
-    kPathNotFound = 76,
-    kInvalidFormat = 321,
-};
 
 // The backup zip's name for a database file: its first ".MDB", in any letter
 // case, becomes ".ZIP" ("BPDATA.MDB" -> "BPDATA.ZIP", "bpdata.mdb" ->
@@ -37,17 +23,10 @@ enum FailureNumber {
 QString BackupZipName(const QString& databasePath);
 
 // Copies the database as one consistent state into the new file `snapshot`
-// with SQLite's online backup, so another station writing at that moment
-// cannot produce a torn copy, and checks the copy (quick_check).
+// (the engine's snapshot), so another station writing at that moment cannot
+// produce a torn copy, and checks the copy (the engine's quick check).
 bool SnapshotDatabase(const QString& database, const QString& snapshot, WorkProgress* progress,
                       Failure* failure);
-
-// Packs `file` as the one entry `entryName` of the zip `zipPath`. The zip is
-// written under a temporary name beside its final one, flushed to disk, read
-// back and checked, and only then renamed over an older zip of that name, so
-// a failure never damages the previous good zip.
-bool PackFile(const QString& file, const QString& entryName, const QString& zipPath,
-              WorkProgress* progress, Failure* failure);
 
 // What becomes of the other entries of an older zip of the same name: an
 // exit archive shared by several pro shops keeps them, a backup zip holds one
@@ -60,28 +39,6 @@ enum class OtherEntries { Drop, Keep };
 bool PackDatabase(const QString& database, const QString& entryName, const QString& zipPath,
                   WorkProgress* progress, Failure* failure,
                   OtherEntries others = OtherEntries::Drop);
-
-// Re-reads a zip: it must open, hold `entryName` and unpack it with a matching
-// checksum (and to `expectedSize` bytes when that is not negative).
-bool VerifyZip(const QString& zipPath, const QString& entryName, qint64 expectedSize,
-               Failure* failure);
-
-// Copies a zip to `target` under a temporary name beside it, flushes it to
-// disk, checks the copy holds `entryName` intact and renames it over `target`.
-bool PlaceZip(const QString& zipPath, const QString& entryName, const QString& target,
-              WorkProgress* progress, Failure* failure);
-
-// Copies a file into the new file `target` (never over an existing one),
-// flushed to disk.
-bool CopyToNewFile(const QString& from, const QString& target, WorkProgress* progress,
-                   Failure* failure);
-// Renames a file over another in one step.
-bool MoveOver(const QString& from, const QString& to, Failure* failure);
-
-// Unpacks only the entry named `entryName` (letter case aside; never one
-// under a folder or a path) from the zip into the new file `target`.
-bool UnpackEntry(const QString& zipPath, const QString& entryName, const QString& target,
-                 WorkProgress* progress, Failure* failure);
 
 // True when the file is a sound database of this program: a database file
 // that passes the integrity check and has every table and column it needs.
@@ -99,32 +56,5 @@ bool ReplaceDatabase(const QString& database, const QString& fresh, const QDateT
 // On any failure the database is exactly as it was.
 bool RestoreFromZip(const QString& zipPath, const QString& database, const QDateTime& when,
                     QString* safetyCopy, WorkProgress* progress, Failure* failure);
-
-// What the entry at `path` is when it is there but no plain file: "a folder",
-// "a pipe", "a device", "a socket"; empty text for a file or nothing.
-QString NotAFile(const QString& path);
-
-// The file a symbolic link points to; any other path as it is.
-QString LinkedFile(const QString& path);
-
-// A file name that is free in `folder`: "<name>.<8 hex digits>.orbtmp", so
-// copies an interrupted run leaves can be told from the shop's own files.
-QString TemporaryPath(const QString& folder, const QString& name);
-
-// Removes what an interrupted run of this program left in `folder`: files
-// "<name>.<8 hex digits>.orbtmp" for one of `names`, last written before
-// `startedAt` (a copy another station is still writing is younger). Anything
-// else, a user's file of a similar name or a link included, stays.
-void RemoveLeftovers(const QString& folder, const QStringList& names, const QDateTime& startedAt);
-
-// The root ("/media/usb/") of the removable medium that stands for drive A:,
-// or empty text when none is mounted.
-QString RemovableMediumRoot();
-// Replaces how the medium is found (tests); an empty function restores the
-// lookup of the mounted volumes.
-void setRemovableMediumLocator(std::function<QString()> locator);
-// The first mounted removable volume, by the kernel's removable flag of its
-// disk or by a mount point under /media or /run/media.
-QString FirstRemovableVolume();
 
 } // namespace archive

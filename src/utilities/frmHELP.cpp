@@ -4,7 +4,7 @@
 #include "core/FormBuilder.h"
 #include "core/Prompter.h"
 #include "core/ValueHelpers.h"
-#include "data/frmDAT.h"
+#include "data/DataConnections.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -110,7 +110,7 @@ bool frmHELP::eventFilter(QObject* watched, QEvent* event) {
 
 bool frmHELP::readTopics(const QString& sql, const QVariantList& binds) {
     m_rows.clear();
-    DataConnection& d = frmDAT::instance().DataHelp;
+    DataConnection& d = DataConnections::instance().DataHelp;
     d.setRecordSource(sql, binds);
     if (!d.refresh()) {
         showMessage(QStringLiteral("The help topics could not be read.  ") + d.lastError(),

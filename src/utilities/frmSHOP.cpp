@@ -7,8 +7,8 @@
 #include "core/Prompter.h"
 #include "core/StatusLine.h"
 #include "core/ValueHelpers.h"
+#include "data/DataConnections.h"
 #include "data/Database.h"
-#include "data/frmDAT.h"
 #include "utilities/frmHELP.h"
 
 #include <QApplication>
@@ -218,7 +218,7 @@ void frmSHOP::showEvent(QShowEvent* event) {
 }
 
 bool frmSHOP::fill() {
-    DataConnection& d = frmDAT::instance().Data1;
+    DataConnection& d = DataConnections::instance().Data1;
     d.setRecordSource(QString::fromLatin1(kShopSource));
     if (!d.refresh())
         return false;
@@ -253,7 +253,7 @@ void frmSHOP::save() {
         txtBP_SOWNER->setFocus();
         return;
     }
-    DataConnection& d = frmDAT::instance().Data1;
+    DataConnection& d = DataConnections::instance().Data1;
     auto failed = [&d] {
         const QString why = d.lastError();
         d.cancelUpdate();

@@ -2,7 +2,8 @@
 #include "app/frmMAIN.h"
 #include "core/AppState.h"
 #include "core/Settings.h"
-#include "data/frmDAT.h"
+#include "core/Shutdown.h"
+#include "data/DataConnections.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -86,7 +87,7 @@ void TestStartup::startsInEmptyFolderAndQuitsThroughTheTimer() {
     QVERIFY(prompter.shown.isEmpty());
 
     // The help file is opened just after the window's first paint.
-    frmDAT& dat = frmDAT::instance();
+    DataConnections& dat = DataConnections::instance();
     QVERIFY(!dat.DataHelp.isOpen());
     QTRY_VERIFY(dat.DataHelp.isOpen());
     for (DataConnection* c : dat.connections())
@@ -94,24 +95,24 @@ void TestStartup::startsInEmptyFolderAndQuitsThroughTheTimer() {
     QVERIFY(prompter.shown.isEmpty());
     bool ended = false;
     QStringList openAtEnd;
-    dat.endProcess = [&] {
+    ShutdownSequence::instance().endProcess = [&] {
         ended = true;
         for (DataConnection* c : dat.connections())
             if (c->isOpen())
                 openAtEnd << c->name();
     };
-    QVERIFY(!dat.Timer1.isActive());
+    QVERIFY(!ShutdownSequence::instance().Timer1.isActive());
     m.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&m));
     QTest::keyClick(&m, Qt::Key_Q, Qt::ControlModifier);
     // Quit only arms the timer; the key press finishes first.
-    QVERIFY(dat.Timer1.isActive());
-    QCOMPARE(dat.Timer1.interval(), 10);
-    QVERIFY(dat.Timer1.isSingleShot());
+    QVERIFY(ShutdownSequence::instance().Timer1.isActive());
+    QCOMPARE(ShutdownSequence::instance().Timer1.interval(), 10);
+    QVERIFY(ShutdownSequence::instance().Timer1.isSingleShot());
     QVERIFY(!ended);
     QTRY_VERIFY(ended);
     QCOMPARE(openAtEnd, QStringList());
-    QVERIFY(!dat.Timer1.isActive());
+    QVERIFY(!ShutdownSequence::instance().Timer1.isActive());
     QVERIFY(QFileInfo(folder.file("BPDATA.MDB")).isFile());
     // On the way out the database went into the first exit archive.
     QVERIFY(QFileInfo(folder.file("ARCHIVE/BACKUP_A.ZIP")).isFile());

@@ -3,8 +3,8 @@
 // once), inserts `count` bowlers through InsertWithNextId into BPDATA.MDB in
 // `folder`, then prints "inserted <n> failed <n> retries <n> ms <n>" and exits
 // 0 only when every insert succeeded.
+#include "data/DataConnections.h"
 #include "data/RecordServices.h"
-#include "data/frmDAT.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
     QDir::setCurrent(QString::fromLocal8Bit(argv[1]));
     const int count = QByteArray(argv[2]).toInt();
     const QString name = QString::fromLocal8Bit(argv[3]);
-    DataConnection& d = frmDAT::instance().Data1;
+    DataConnection& d = DataConnections::instance().Data1;
     d.setDatabaseName(QStringLiteral("BPDATA.MDB"));
     if (!d.database().isOpen()) {
         std::fprintf(stderr, "%s\n", qPrintable(d.lastError()));

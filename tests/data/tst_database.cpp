@@ -1,8 +1,8 @@
 #include "core/AppState.h"
 #include "core/StatusLine.h"
+#include "data/DataConnections.h"
 #include "data/Database.h"
 #include "data/Schema.h"
-#include "data/frmDAT.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -92,7 +92,7 @@ void TestDatabase::init() {
 }
 
 void TestDatabase::cleanup() {
-    for (DataConnection* c : frmDAT::instance().connections())
+    for (DataConnection* c : DataConnections::instance().connections())
         c->close();
     delete m_prompter;
     delete m_folder;
@@ -210,7 +210,7 @@ void TestDatabase::lowerCaseFileIsOpenedNotRecreated() {
     QVERIFY(OpenOrCreateDatabase("BPDATA.MDB"));
     QVERIFY(!QFile::exists(m_folder->file("BPDATA.MDB")));
     QVERIFY(SetDataConnections("LOAD", "BPDATA.MDB"));
-    DataConnection& d = frmDAT::instance().Data1;
+    DataConnection& d = DataConnections::instance().Data1;
     d.setRecordSource("SELECT BP_PLNAME FROM BPBOWLER");
     QVERIFY(d.refresh());
     QCOMPARE(d.value("BP_PLNAME").toString(), QString("LOWER"));
@@ -388,7 +388,7 @@ void TestDatabase::olderFileGainsOnlyTheNameIndex() {
     QVERIFY(OpenOrCreateDatabase("BPDATA.MDB"));
     QCOMPARE(m_prompter->shown.size(), 0);
     QVERIFY(SetDataConnections("LOAD", "BPDATA.MDB"));
-    DataConnection& d = frmDAT::instance().Data1;
+    DataConnection& d = DataConnections::instance().Data1;
     d.setRecordSource("SELECT BP_PLNAME FROM BPBOWLER ORDER BY BP_PLNAME, BP_PFNAME");
     QVERIFY(d.refresh());
     QCOMPARE(d.value("BP_PLNAME").toString(), QString("ADAMS"));
@@ -439,7 +439,7 @@ void TestDatabase::invalidFolderGivesMessage() {
 void TestDatabase::loadAndUnload() {
     QVERIFY(OpenOrCreateDatabase("BPDATA.MDB"));
     QVERIFY(SetDataConnections("LOAD", "BPDATA.MDB"));
-    frmDAT& dat = frmDAT::instance();
+    DataConnections& dat = DataConnections::instance();
     {
         Peek p(m_folder->file("BPDATA.MDB"));
         p.query("INSERT INTO BPBOWLER (BP_PIDNUM, BP_PLNAME, BP_PFNAME) VALUES (1, 'A', 'B')");
@@ -471,18 +471,18 @@ void TestDatabase::unusableHelpDoesNotStopTheData() {
     QVERIFY(SetDataConnections("LOAD", "BPDATA.MDB"));
     QCOMPARE(m_prompter->shown.size(), 1);
     QVERIFY(m_prompter->shown[0].text.contains("BPHELP.MDB"));
-    QVERIFY(frmDAT::instance().SelWinData.refresh());
+    QVERIFY(DataConnections::instance().SelWinData.refresh());
     QCOMPARE(readAllBytes(m_folder->file("BPHELP.MDB")), junk);
     // Releasing without a help file still lets go of the main file.
     QVERIFY(SetDataConnections("UNLOAD", "BPDATA.MDB"));
-    for (DataConnection* c : frmDAT::instance().connections())
+    for (DataConnection* c : DataConnections::instance().connections())
         QVERIFY(!c->isOpen());
 }
 
 void TestDatabase::recordSetEditing() {
     QVERIFY(OpenOrCreateDatabase("BPDATA.MDB"));
     QVERIFY(SetDataConnections("LOAD", "BPDATA.MDB"));
-    DataConnection& d = frmDAT::instance().Data2;
+    DataConnection& d = DataConnections::instance().Data2;
     d.setRecordSource("SELECT * FROM BPBOWLER WHERE BP_PLNAME LIKE ? ORDER BY BP_PLNAME", {"%"});
     QVERIFY(d.refresh());
     QVERIFY(d.isEOF() && d.isBOF());
@@ -525,7 +525,7 @@ void TestDatabase::recordSetEditing() {
 void TestDatabase::valueThatDoesNotFitIsRefused() {
     QVERIFY(OpenOrCreateDatabase("BPDATA.MDB"));
     QVERIFY(SetDataConnections("LOAD", "BPDATA.MDB"));
-    DataConnection& d = frmDAT::instance().Data1;
+    DataConnection& d = DataConnections::instance().Data1;
     d.setRecordSource("BPBOWLER");
     QVERIFY(d.refresh());
     const struct {
@@ -555,7 +555,7 @@ void TestDatabase::openRecordSetDoesNotBlockWriters() {
         p.query("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "
                 "INSERT INTO BPBOWLER (BP_PIDNUM, BP_PLNAME) SELECT i, 'N' || i FROM n");
     }
-    DataConnection& held = frmDAT::instance().Data2;
+    DataConnection& held = DataConnections::instance().Data2;
     held.setRecordSource("SELECT * FROM BPBOWLER ORDER BY BP_PLNAME");
     QVERIFY(held.refresh());
     held.moveNext();

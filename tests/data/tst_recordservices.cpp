@@ -1,7 +1,7 @@
 #include "core/AppState.h"
+#include "data/DataConnections.h"
 #include "data/Database.h"
 #include "data/RecordServices.h"
-#include "data/frmDAT.h"
 #include "support/TestSupport.h"
 
 #include "data/SqlDialect.h"
@@ -20,14 +20,14 @@
 namespace {
 
 int count(const QString& sql) {
-    QSqlQuery q(frmDAT::instance().Data3.database());
+    QSqlQuery q(DataConnections::instance().Data3.database());
     q.exec(sql);
     return q.next() ? q.value(0).toInt() : -1;
 }
 
 void insert(const QString& sql, const QVariantList& values) {
-    QVERIFY2(frmDAT::instance().Data2.exec(sql, values),
-             qPrintable(frmDAT::instance().Data2.lastError()));
+    QVERIFY2(DataConnections::instance().Data2.exec(sql, values),
+             qPrintable(DataConnections::instance().Data2.lastError()));
 }
 
 void addBowler(int id, const QString& last = QStringLiteral("SMITH")) {
@@ -114,7 +114,7 @@ void TestRecordServices::insertAllocatesInsideItsTransaction() {
                          });
     QCOMPARE(id, 5);
     QVERIFY(!otherCouldWrite);
-    DataConnection& d = frmDAT::instance().Data1;
+    DataConnection& d = DataConnections::instance().Data1;
     QCOMPARE(d.value(QStringLiteral("BP_PIDNUM")).toInt(), 5); // Data1 holds the new row
     QCOMPARE(d.value(QStringLiteral("BP_PLNAME")).toString(), QStringLiteral("JONES"));
     // Committed: the other copy writes again and the next number follows.
@@ -164,7 +164,7 @@ void TestRecordServices::insertWaitsOutALongWriteElsewhere() {
     });
     while (!locked)
         QThread::msleep(5);
-    DataConnection& d = frmDAT::instance().Data1;
+    DataConnection& d = DataConnections::instance().Data1;
     const int retriesBefore = d.busyRetries();
     QString error;
     QElapsedTimer waited;

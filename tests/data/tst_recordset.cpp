@@ -1,7 +1,7 @@
 #include "core/AppState.h"
+#include "data/DataConnections.h"
 #include "data/Database.h"
 #include "data/SourceShape.h"
-#include "data/frmDAT.h"
 #include "support/TestSupport.h"
 
 #include <QSqlDatabase>
@@ -84,7 +84,7 @@ void TestRecordSet::init() {
 }
 
 void TestRecordSet::cleanup() {
-    frmDAT::instance().Data2.setPageRows(DataConnection::kPageRows);
+    DataConnections::instance().Data2.setPageRows(DataConnection::kPageRows);
     SetDataConnections(QStringLiteral("UNLOAD"), QString());
     m_prompter.reset();
     m_folder.reset();
@@ -228,7 +228,7 @@ void TestRecordSet::walksEveryRowOnceEachWay() {
         }
         QVERIFY(s.exec(QStringLiteral("COMMIT")));
     }
-    DataConnection& d = frmDAT::instance().Data2;
+    DataConnection& d = DataConnections::instance().Data2;
     d.setPageRows(pageRows);
     d.setRecordSource(source, binds);
     QVERIFY2(d.refresh(), qPrintable(d.lastError()));
@@ -326,7 +326,7 @@ void TestRecordSet::writesNameTheRowByItsKey() {
         return s.column(
             QStringLiteral("SELECT %1 FROM %2 ORDER BY %3").arg(note, table, key.join(", ")));
     };
-    DataConnection& d = frmDAT::instance().Data1;
+    DataConnection& d = DataConnections::instance().Data1;
     // Ordered by the note, descending, so the key order is not the read order.
     d.setRecordSource(QStringLiteral("SELECT * FROM %1 ORDER BY %2 DESC").arg(table, note));
     QVERIFY(d.refresh());
@@ -375,7 +375,7 @@ void TestRecordSet::rowChangedByAnotherStationIsNotOverwritten() {
     OtherStation s;
     QVERIFY(s.exec(QStringLiteral("INSERT INTO BPHAND (BP_HIDNUM, BP_HCARD, BP_HNOTE) VALUES (7, "
                                   "1, 'FIRST'), (8, 1, 'MINE')")));
-    DataConnection& d = frmDAT::instance().Data1;
+    DataConnection& d = DataConnections::instance().Data1;
     d.setRecordSource(QStringLiteral("SELECT * FROM BPHAND WHERE BP_HIDNUM = ?"), {8});
     QVERIFY(d.refresh());
     QVERIFY(d.edit());

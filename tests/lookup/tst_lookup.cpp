@@ -2,8 +2,8 @@
 #include "core/Screens.h"
 #include "core/StatusLine.h"
 #include "core/ValueHelpers.h"
+#include "data/DataConnections.h"
 #include "data/Database.h"
-#include "data/frmDAT.h"
 #include "lookup/BowlerCommands.h"
 #include "lookup/BowlerSearch.h"
 #include "lookup/frmDIRECT.h"
@@ -41,7 +41,7 @@ QStringList listRows() {
     const BowlerListModel* m = Screens::single<frmSELWIN>().model();
     QStringList rows;
     for (int i = 0; i < m->rowCount(); ++i)
-        rows << m->row(i).display;
+        rows << m->row(i).display();
     return rows;
 }
 
@@ -132,7 +132,7 @@ void TestLookup::cleanup() {
 
 void TestLookup::addBowler(int id, const QString& last, const QString& first, const QString& phone,
                            const QString& email) {
-    QVERIFY(frmDAT::instance().Data2.exec(
+    QVERIFY(DataConnections::instance().Data2.exec(
         QStringLiteral("INSERT INTO BPBOWLER (BP_PIDNUM, BP_PLNAME, BP_PFNAME, BP_PTNUM1, "
                        "BP_PEMAILNO) VALUES (?, ?, ?, ?, ?)"),
         {id, last, first, phone.isEmpty() ? QVariant() : phone,
@@ -240,8 +240,8 @@ void TestLookup::search() {
 }
 
 void TestLookup::exactSingleMatchIsTakenDirectly() {
-    QVERIFY(
-        frmDAT::instance().Data2.exec(QStringLiteral("DELETE FROM BPBOWLER WHERE BP_PIDNUM = 2")));
+    QVERIFY(DataConnections::instance().Data2.exec(
+        QStringLiteral("DELETE FROM BPBOWLER WHERE BP_PIDNUM = 2")));
     bool listShown = false;
     whenModal(QStringLiteral("frmSELWIN"), [&](QWidget* list) {
         listShown = true;
@@ -415,7 +415,7 @@ void TestLookup::deleteBowlerCommand() {
     if (deleted)
         QCOMPARE(m_prompter->texts().value(1), QStringLiteral("Bowler Successfully deleted!"));
     QCOMPARE(AppState.currentBowlerName, deleted ? QString() : QStringLiteral("O'BRIEN,  PAT"));
-    QSqlQuery q(frmDAT::instance().Data3.database());
+    QSqlQuery q(DataConnections::instance().Data3.database());
     QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM BPBOWLER WHERE BP_PIDNUM = 6")));
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toInt(), deleted ? 0 : 1);
@@ -423,7 +423,7 @@ void TestLookup::deleteBowlerCommand() {
 
 void TestLookup::pickListReadsPagesAndHoldsNoLock() {
     // Many bowlers, a run of them under one name across page boundaries.
-    DataConnection& d = frmDAT::instance().Data2;
+    DataConnection& d = DataConnections::instance().Data2;
     QVERIFY(d.beginWrite());
     const int same = BowlerListModel::kPageSize + 50;
     const int total = 3 * BowlerListModel::kPageSize + 17;

@@ -927,7 +927,7 @@ void TestBowlerScreen::refusedSaveOnLeavingKeepsTheEdits() {
     QVERIFY(w->entry->changed());
     QCOMPARE(bowlerCount(), 1);
     QCOMPARE(shutdowns, command == "close" ? 1 : 0);
-    setShutdownHandler([] { frmDAT::instance().Timer1.start(); });
+    setShutdownHandler([] { ShutdownSequence::instance().Timer1.start(); });
 }
 
 void TestBowlerScreen::storedValuesThatDoNotFitTheMask_data() {
@@ -1241,7 +1241,7 @@ void TestBowlerScreen::leavingAppliesTheFocusedFieldFirst() {
                          "changes?"});
     QCOMPARE(stored(1, qPrintable(column)), expected);
     QCOMPARE(shutdowns, command == "close box" ? 1 : 0);
-    setShutdownHandler([] { frmDAT::instance().Timer1.start(); });
+    setShutdownHandler([] { ShutdownSequence::instance().Timer1.start(); });
 }
 
 void TestBowlerScreen::changedAtAnotherStation_data() {

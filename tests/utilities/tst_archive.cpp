@@ -3,8 +3,8 @@
 #include "core/Settings.h"
 #include "core/Shutdown.h"
 #include "core/ValueHelpers.h"
+#include "data/DataConnections.h"
 #include "data/Database.h"
-#include "data/frmDAT.h"
 #include "support/TestSupport.h"
 #include "utilities/Archive.h"
 #include "utilities/BackgroundWork.h"
@@ -268,13 +268,13 @@ void TestArchive::shutdownEndsAfterAFailedArchive() {
     ShopFolder shop;
     ScriptedPrompter prompter;
     QVERIFY(writeAllBytes(shop.file("BPDATA.MDB"), "junk"));
-    frmDAT& dat = frmDAT::instance();
+    DataConnections& dat = DataConnections::instance();
     bool ended = false;
-    dat.exitArchive = ArchiveOnExit;
-    dat.endProcess = [&] { ended = true; };
+    ShutdownSequence::instance().exitWork = ArchiveOnExit;
+    ShutdownSequence::instance().endProcess = [&] { ended = true; };
     RequestShutdown();
     QTRY_VERIFY(ended);
-    dat.exitArchive = nullptr;
+    ShutdownSequence::instance().exitWork = nullptr;
     QVERIFY(readAllBytes(shop.file("ERROR.LOG")).contains(", ARCHIVE_DATA, "));
     for (DataConnection* c : dat.connections())
         QVERIFY(!c->isOpen());
@@ -288,7 +288,7 @@ void TestArchive::worksWithoutAHelpFile() {
     ArchiveOnExit();
     QVERIFY(QFileInfo(shop.file("ARCHIVE/BACKUP_A.ZIP")).isFile());
     QCOMPARE(ReadSetting("ORBPRO.INI", "CONFIG", "LETTER"), QString("A"));
-    frmDAT& dat = frmDAT::instance();
+    DataConnections& dat = DataConnections::instance();
     for (DataConnection* c : {&dat.Data1, &dat.Data2, &dat.Data3, &dat.SelWinData})
         QVERIFY(!c->isOpen() || c->databaseName() != AppState.databasePath);
     QVERIFY(!QFileInfo::exists(shop.file("ERROR.LOG")));
@@ -535,11 +535,11 @@ void TestArchive::whileStoppingNoWindowTakesInputAndNothingIsAsked() {
     QVERIFY(QTest::qWaitForWindowActive(&window));
     field->setFocus();
 
-    frmDAT& dat = frmDAT::instance();
+    ShutdownSequence& end = ShutdownSequence::instance();
     bool ended = false;
     bool answered = true;
     bool closed = true;
-    dat.exitArchive = [&] {
+    end.exitWork = [&] {
         QTest::keyClicks(field, "SMITH");
         QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
         QTest::mouseClick(field, Qt::LeftButton);
@@ -548,11 +548,11 @@ void TestArchive::whileStoppingNoWindowTakesInputAndNothingIsAsked() {
         answered = askYesNo("Save the changes?", "Bowler");
         ArchiveOnExit();
     };
-    dat.endProcess = [&] { ended = true; };
+    end.endProcess = [&] { ended = true; };
     RequestShutdown();
     QTRY_VERIFY(ended);
-    dat.exitArchive = nullptr;
-    dat.endProcess = nullptr;
+    end.exitWork = nullptr;
+    end.endProcess = nullptr;
     QCOMPARE(field->text(), QString());
     QCOMPARE(saves, 0);
     QVERIFY(!closed);

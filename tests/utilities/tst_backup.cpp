@@ -4,10 +4,10 @@
 #include "core/Settings.h"
 #include "core/Shutdown.h"
 #include "core/StatusLine.h"
+#include "data/DataConnections.h"
 #include "data/Database.h"
 #include "data/InUseMark.h"
 #include "data/Schema.h"
-#include "data/frmDAT.h"
 #include "support/TestSupport.h"
 #include "utilities/Archive.h"
 #include "utilities/FolderChooser.h"
@@ -233,7 +233,7 @@ void TestBackup::backupThenRestoreRoundTripsTheData() {
     QVERIFY(QFileInfo("BPDATA.ZIP").isFile());
     QCOMPARE(readAllBytes(target.filePath("BPDATA.ZIP")), readAllBytes("BPDATA.ZIP"));
     QVERIFY(filesMatching(target.path(), "*.orbtmp").isEmpty());
-    QVERIFY(frmDAT::instance().Data1.isOpen());
+    QVERIFY(DataConnections::instance().Data1.isOpen());
     QCOMPARE(bowlers(), 2);
     const QByteArray atBackup = readAllBytes("BPDATA.MDB");
 
@@ -254,7 +254,7 @@ void TestBackup::backupThenRestoreRoundTripsTheData() {
     QCOMPARE(restored.size(), atBackup.size());
     QCOMPARE(withoutCounters(restored), withoutCounters(atBackup));
     QCOMPARE(bowlers(), 2);
-    QVERIFY(frmDAT::instance().SelWinData.isOpen());
+    QVERIFY(DataConnections::instance().SelWinData.isOpen());
     // The data it replaced is kept beside it.
     const QStringList kept = filesMatching(".", "BPDATA.MDB.before-restore-*");
     QCOMPARE(kept.size(), 1);
@@ -277,7 +277,7 @@ void TestBackup::restoreAnsweredNoDoesNothing() {
     QCOMPARE(readAllBytes("BPDATA.MDB"), before);
     QVERIFY(!QFileInfo::exists("BPDATA.ZIP"));
     QVERIFY(filesMatching(".", "*before-restore*").isEmpty());
-    QVERIFY(frmDAT::instance().Data1.isOpen());
+    QVERIFY(DataConnections::instance().Data1.isOpen());
     QCOMPARE(bowlers(), 2);
 }
 
@@ -376,7 +376,7 @@ void TestBackup::restoreThatCannotBeUsedLeavesTheDatabase() {
     QVERIFY(!QFileInfo::exists("../BPDATA.MDB"));
     QVERIFY(filesMatching(".", "*before-restore*").isEmpty());
     QVERIFY(filesMatching(".", "*.orbtmp").isEmpty());
-    QVERIFY(frmDAT::instance().Data1.isOpen());
+    QVERIFY(DataConnections::instance().Data1.isOpen());
     QCOMPARE(bowlers(), 2);
 }
 
@@ -414,7 +414,7 @@ void TestBackup::backupFolderMustExist() {
     QVERIFY(m_prompter->texts()[1].contains("Please enter a folder"));
     // Not even the working folder's zip was made, and nothing was let go.
     QVERIFY(QDir().entryList({"*.ZIP", "no such*"}).isEmpty());
-    QVERIFY(frmDAT::instance().Data1.isOpen());
+    QVERIFY(DataConnections::instance().Data1.isOpen());
 }
 
 void TestBackup::backupWorksWithoutAHelpFile() {
@@ -425,7 +425,7 @@ void TestBackup::backupWorksWithoutAHelpFile() {
     click(w->cmdBACKUPFOLDER);
     QCOMPARE(m_prompter->titles().value(0), QString("Database Backup Complete"));
     QVERIFY(QFileInfo(target.filePath("BPDATA.ZIP")).isFile());
-    QVERIFY(frmDAT::instance().Data1.isOpen());
+    QVERIFY(DataConnections::instance().Data1.isOpen());
     QCOMPARE(bowlers(), 2);
 }
 
@@ -478,7 +478,7 @@ void TestBackup::removableMedium() {
     else
         QCOMPARE(bowlers(), mounted ? 2 : 3);
     QVERIFY(m_opened.isEmpty());
-    QVERIFY(frmDAT::instance().Data1.isOpen());
+    QVERIFY(DataConnections::instance().Data1.isOpen());
 }
 
 void TestBackup::chosenFolderIsStoredAtOnce() {
@@ -501,9 +501,9 @@ void TestBackup::otherCommandsWaitForTheWork() {
     MainWindowFixture main;
     int directoryRuns = 0;
     main.window().setCommand("mnuDIRECTORY", [&] { ++directoryRuns; });
-    frmDAT& dat = frmDAT::instance();
+    ShutdownSequence& end = ShutdownSequence::instance();
     bool ended = false;
-    dat.endProcess = [&] { ended = true; };
+    end.endProcess = [&] { ended = true; };
     bool timerArmedDuringWork = true;
     bool heldDuringWork = false;
     QTemporaryDir target;
@@ -513,7 +513,7 @@ void TestBackup::otherCommandsWaitForTheWork() {
         heldDuringWork = MaintenanceLock::held();
         main.window().runCommand("mnuDIRECTORY");
         main.window().runCommand("mnuQUIT");
-        timerArmedDuringWork = dat.Timer1.isActive();
+        timerArmedDuringWork = end.Timer1.isActive();
     });
     click(w->cmdBACKUPFOLDER);
     QVERIFY(heldDuringWork);
@@ -522,11 +522,11 @@ void TestBackup::otherCommandsWaitForTheWork() {
     QVERIFY(QFileInfo(target.filePath("BPDATA.ZIP")).isFile());
     // The backup has ended: now the program stops.
     QVERIFY(!MaintenanceLock::held());
-    QVERIFY(dat.Timer1.isActive());
+    QVERIFY(end.Timer1.isActive());
     QTRY_VERIFY(ended);
     main.window().runCommand("mnuDIRECTORY");
     QCOMPARE(directoryRuns, 1);
-    dat.endProcess = nullptr;
+    end.endProcess = nullptr;
 }
 
 void TestBackup::helpKeyOnCancel() {
@@ -710,7 +710,7 @@ void TestBackup::missingHelpFileIsReportedOncePerRun() {
     w->txtBACKUPPATH->setText(target.path());
     click(w->cmdBACKUPFOLDER);
     QCOMPARE(m_prompter->titles(), (QStringList{"Msg", "Database Backup Complete"}));
-    QVERIFY(frmDAT::instance().Data1.isOpen());
+    QVERIFY(DataConnections::instance().Data1.isOpen());
 }
 
 QTEST_MAIN(TestBackup)

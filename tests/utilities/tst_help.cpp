@@ -3,8 +3,8 @@
 #include "core/AppState.h"
 #include "core/Screens.h"
 #include "core/Twips.h"
+#include "data/DataConnections.h"
 #include "data/Database.h"
-#include "data/frmDAT.h"
 #include "support/TestSupport.h"
 #include "utilities/frmHELP.h"
 
@@ -29,7 +29,7 @@ struct Topic {
 // Replaces the help database of the working folder with these rows, in this
 // order, and points the help connection at it again.
 bool useHelpTopics(const QList<Topic>& topics) {
-    DataConnection& help = frmDAT::instance().DataHelp;
+    DataConnection& help = DataConnections::instance().DataHelp;
     help.close();
     bool ok = true;
     {
@@ -298,7 +298,7 @@ void TestHelp::longListsScroll() {
 }
 
 void TestHelp::unreadableHelpIsReported() {
-    DataConnection& h = frmDAT::instance().DataHelp;
+    DataConnection& h = DataConnections::instance().DataHelp;
     h.close();
     QVERIFY(QFile::remove(m_folder->file("BPHELP.MDB")));
     auto help = openHelp("M", QString());
@@ -326,7 +326,7 @@ void TestHelp::deliveredHelpCoversEveryScreen_data() {
 // sub-topics, and each sub-topic opens its own screen's text.
 void TestHelp::deliveredHelpCoversEveryScreen() {
     QFETCH(QString, key);
-    QSqlDatabase db = frmDAT::instance().DataHelp.database();
+    QSqlDatabase db = DataConnections::instance().DataHelp.database();
     QSqlQuery q(db);
     q.prepare("SELECT HELPTOPIC FROM BPHELP WHERE HELPPROG = ? AND HELPCLASS = 'M'");
     q.addBindValue(key);

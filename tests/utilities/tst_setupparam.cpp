@@ -1,7 +1,7 @@
 #include "core/AppState.h"
 #include "core/Settings.h"
+#include "data/DataConnections.h"
 #include "data/Database.h"
-#include "data/frmDAT.h"
 #include "support/TestSupport.h"
 #include "utilities/FolderChooser.h"
 #include "utilities/frmSETUPPARAM.h"
@@ -165,7 +165,7 @@ void TestSetupParam::okWithoutChangesRewritesTheSevenKeys() {
                                            "for settings to fully take affect!"});
     QCOMPARE(AppState.dataFolder, dataFolder);
     QCOMPARE(AppState.databasePath, databasePath);
-    QVERIFY(frmDAT::instance().Data1.isOpen());
+    QVERIFY(DataConnections::instance().Data1.isOpen());
     QCOMPARE(m_reconnects, 1);
     QVERIFY(!d.isVisible());
     QCOMPARE(AppState.screenMode, QString("640x480")); // takes effect at the next start
@@ -356,7 +356,7 @@ void TestSetupParam::emptyDataFolderIsTakenOnlyWhenTheUserSaysSo() {
     QCOMPARE(AppState.dataFolder, dataPath);
     QCOMPARE(AppState.databasePath, databasePath);
     QCOMPARE(QFileInfo::exists("BPDATA.MDB"), yes);
-    QCOMPARE(frmDAT::instance().Data1.databaseName(), databasePath);
+    QCOMPARE(DataConnections::instance().Data1.databaseName(), databasePath);
 }
 
 void TestSetupParam::theShopInUseStaysInUse() {
@@ -378,7 +378,7 @@ void TestSetupParam::theShopInUseStaysInUse() {
     QCOMPARE(AppState.currentShopIndex, int16_t(2));
     QVERIFY(companyMenu().entries[2].checked);
     QVERIFY(!companyMenu().entries[1].checked);
-    QCOMPARE(frmDAT::instance().Data1.databaseName(), QString("BPDATA02.MDB"));
+    QCOMPARE(DataConnections::instance().Data1.databaseName(), QString("BPDATA02.MDB"));
     QCOMPARE(m_reconnects, 1);
 }
 

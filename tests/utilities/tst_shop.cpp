@@ -4,8 +4,8 @@
 #include "core/EntryConventions.h"
 #include "core/Screens.h"
 #include "core/Twips.h"
+#include "data/DataConnections.h"
 #include "data/Database.h"
-#include "data/frmDAT.h"
 #include "support/TestSupport.h"
 #include "utilities/frmHELP.h"
 #include "utilities/frmSHOP.h"
@@ -24,7 +24,7 @@ const QDateTime kLeapDay(QDate(2024, 2, 29), QTime(15, 3));
 
 // One column of the single BPSHOP row of the open main database.
 QVariant stored(const char* column) {
-    QSqlQuery q(frmDAT::instance().Data3.database());
+    QSqlQuery q(DataConnections::instance().Data3.database());
     if (!q.exec(QStringLiteral("SELECT %1 FROM BPSHOP").arg(QLatin1String(column))) || !q.next())
         return QStringLiteral("<no row>");
     const QVariant v = q.value(0);
@@ -342,7 +342,7 @@ void TestShop::savingKeepsTheShopInUse() {
 
     QCOMPARE(AppState.databasePath, file);
     QCOMPARE(int(AppState.currentShopIndex), index);
-    QCOMPARE(frmDAT::instance().Data1.databaseName(), file);
+    QCOMPARE(DataConnections::instance().Data1.databaseName(), file);
     QCOMPARE(AppState.currentBowlerName, QString());
     QCOMPARE(m.status(), QStringLiteral("Use ALT key to access menu bar"));
     // The ampersand shows as itself.
