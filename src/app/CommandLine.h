@@ -11,10 +11,14 @@ struct CommandLine {
         ShowVersion, // print the version, exit 0
         ShowHelp,    // print the usage text, exit 0
         Misused,     // print `error` and the usage text, exit 2
+        CopyData,    // copy a shop's rows from copyFrom to copyTo, exit 0 when done
     };
     Action action = Action::Run;
     QString shopFolder{}; // --shop DIR; empty: chosen at start (see ShopFolder.h)
     QString error{};
+    QString copyFrom{}; // --copy-data FROM TO: a folder, a file or server:<connection>
+    QString copyTo{};
+    bool replace = false; // --replace: the target's bowlers may give way
 };
 
 // `arguments` as main() got them, the program's name first.

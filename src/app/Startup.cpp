@@ -164,6 +164,7 @@ void RegisterRecordScreens() {
 
 void LoadCompanySettings() {
     AppState.dataFolder = FolderPath(config("DATAPATH"));
+    SetServerConnection(config("SERVER"));
     AppState.multiShopEnabled =
         config("MULTI_PROSHOP") == QLatin1String("Y") ? QStringLiteral("Y") : QStringLiteral("N");
     AppState.shopCount = config("TOTAL_PROSHOP");

@@ -22,6 +22,11 @@ QString errorText(const QSqlError& e) {
     return db.isEmpty() ? e.text() : db;
 }
 
+QString connectionLost() {
+    return QStringLiteral("The connection to the database server was lost.  Nothing was written; "
+                          "try again when the server can be reached.");
+}
+
 QString changedElsewhere() {
     return QStringLiteral("The record was changed or deleted by another station.  Read it again "
                           "and repeat the change.");
@@ -64,6 +69,7 @@ void DataConnection::close() {
     m_statements.clear();
     m_openedFile.clear();
     m_columnsOf.clear();
+    m_lost = false;
     m_inTransaction = false; // closing the handle rolls an open transaction back
     if (QSqlDatabase::contains(m_connectionName)) {
         {
@@ -75,6 +81,9 @@ void DataConnection::close() {
 }
 
 bool DataConnection::openIfNeeded() {
+    m_engine = SqlDialect::engineOf(m_databaseName);
+    if (m_engine == SqlDialect::Engine::Server)
+        return openServer();
     const QString file = resolvePathNoCase(m_databaseName);
     if (isOpen() && file == m_openedFile)
         return true;
@@ -101,6 +110,39 @@ bool DataConnection::openIfNeeded() {
     return true;
 }
 
+bool DataConnection::openServer() {
+    if (isOpen() && !m_lost && m_databaseName == m_openedFile)
+        return true;
+    close();
+    QSqlDatabase db = SqlDialect::addDatabase(m_connectionName, m_databaseName, false);
+    if (!db.open()) {
+        m_error = QStringLiteral("The database server could not be reached.  %1")
+                      .arg(errorText(db.lastError()));
+        close();
+        return false;
+    }
+    m_openedFile = m_databaseName;
+    return true;
+}
+
+// A statement failed: on the server a lost connection is told as such, and
+// the handle is made again on the next use (nothing of the transaction
+// survived on the server, so nothing half-written remains).
+void DataConnection::noteFailure(const QSqlError& e) {
+    m_error = errorText(e);
+    if (m_engine != SqlDialect::Engine::Server)
+        return;
+    bool lost = SqlDialect::isConnectionLost(e);
+    if (!lost && e.nativeErrorCode().isEmpty())
+        lost = !QSqlQuery(QSqlDatabase::database(m_connectionName, false))
+                    .exec(QStringLiteral("SELECT 1"));
+    if (lost) {
+        m_lost = true;
+        m_inTransaction = false;
+        m_error = connectionLost();
+    }
+}
+
 QSqlDatabase DataConnection::database() {
     openIfNeeded();
     return QSqlDatabase::database(m_connectionName, false);
@@ -112,7 +154,8 @@ QStringList DataConnection::tableColumns(const QString& table) {
     if (it != m_columnsOf.constEnd())
         return *it;
     QStringList names;
-    const QSqlRecord r = QSqlDatabase::database(m_connectionName, false).record(table);
+    const QSqlRecord r = QSqlDatabase::database(m_connectionName, false)
+                             .record(SqlDialect::catalogueName(table, m_engine));
     for (int i = 0; i < r.count(); ++i)
         names << r.fieldName(i);
     // A table that is not there yet may be made later by another handle.
@@ -176,7 +219,7 @@ bool DataConnection::analyseSource() {
             if (m_terms[i].expression.compare(k, Qt::CaseInsensitive) == 0)
                 m_keyTerms.append(i);
     }
-    m_terms.append({SqlDialect::rowLocator(), false});
+    m_terms.append({SqlDialect::rowLocator(m_engine), false});
     QStringList hidden;
     for (int i = 0; i < m_terms.size(); ++i)
         hidden << QStringLiteral("%1 AS ORB_K%2").arg(m_terms[i].expression).arg(i);
@@ -218,12 +261,21 @@ bool DataConnection::select(const QString& extraWhere, const QVariantList& extra
     if (offset > 0)
         q->bindValue(n++, offset);
     if (!q->exec()) {
-        m_error = errorText(q->lastError());
+        noteFailure(q->lastError());
         q->finish();
         return false;
     }
-    if (m_template.isEmpty())
+    if (m_template.isEmpty()) {
         m_template = q->record();
+        // The server folds unquoted names to lower case; the program's
+        // column names are upper case, as the file keeps them.
+        if (m_engine == SqlDialect::Engine::Server)
+            for (int i = 0; i < m_template.count(); ++i) {
+                QSqlField f = m_template.field(i);
+                f.setName(f.name().toUpper());
+                m_template.replace(i, f);
+            }
+    }
     const int columns = m_template.count();
     while (q->next()) {
         Row row;
@@ -248,7 +300,7 @@ QSqlQuery* DataConnection::statement(const QString& sql) {
     auto q = std::make_unique<QSqlQuery>(QSqlDatabase::database(m_connectionName, false));
     q->setForwardOnly(true);
     if (!q->prepare(sql)) {
-        m_error = errorText(q->lastError());
+        noteFailure(q->lastError());
         return nullptr;
     }
     return m_statements.emplace(sql, std::move(q)).first->second.get();
@@ -259,7 +311,7 @@ QSqlQuery* DataConnection::statement(const QString& sql) {
 // so a plain comparison misses them; splitting where they start keeps each
 // part a plain range the first column's index can serve.
 QList<DataConnection::Segment> DataConnection::beyond(const Row& boundary, bool backward) const {
-    const bool nullsFirstAsc = SqlDialect::nullsSortFirstAscending();
+    const bool nullsFirstAsc = SqlDialect::nullsSortFirstAscending(m_engine);
     auto descending = [&](int i) { return m_terms[i].descending != backward; };
     auto nullsFirst = [&](int i) { return nullsFirstAsc != descending(i); };
     // Rows after the boundary among those equal to it on terms before i.
@@ -343,13 +395,13 @@ bool DataConnection::loadWhole(const QVariant& keepLocator) {
     QSqlQuery q(QSqlDatabase::database(m_connectionName, false));
     q.setForwardOnly(true);
     if (!q.prepare(m_wholeSql)) {
-        m_error = errorText(q.lastError());
+        noteFailure(q.lastError());
         return false;
     }
     for (const QVariant& v : m_binds)
         q.addBindValue(v);
     if (!q.exec()) {
-        m_error = errorText(q.lastError());
+        noteFailure(q.lastError());
         return false;
     }
     m_template = q.record();
@@ -389,7 +441,7 @@ bool DataConnection::openSource() {
     // Preparing checks the tables and columns without reading a row.
     QSqlQuery q(QSqlDatabase::database(m_connectionName, false));
     if (!q.prepare(m_wholeSql)) {
-        m_error = errorText(q.lastError());
+        noteFailure(q.lastError());
         return false;
     }
     m_error.clear();
@@ -492,14 +544,22 @@ bool DataConnection::exec(const QString& sql, const QVariantList& bindValues) {
     if (!openIfNeeded())
         return false;
     QSqlQuery q(QSqlDatabase::database(m_connectionName, false));
+    // Without values the statement runs as it is: the server cannot prepare
+    // transaction statements.
+    if (bindValues.isEmpty()) {
+        if (q.exec(sql))
+            return true;
+        noteFailure(q.lastError());
+        return false;
+    }
     if (!q.prepare(sql)) {
-        m_error = errorText(q.lastError());
+        noteFailure(q.lastError());
         return false;
     }
     for (const QVariant& v : bindValues)
         q.addBindValue(v);
     if (!q.exec()) {
-        m_error = errorText(q.lastError());
+        noteFailure(q.lastError());
         return false;
     }
     return true;
@@ -532,7 +592,7 @@ int DataConnection::recordCount() {
         if (q.exec() && q.next())
             m_count = q.value(0).toInt();
         else
-            m_error = errorText(q.lastError());
+            noteFailure(q.lastError());
         q.finish();
     }
     return std::max(m_count, 0);
@@ -558,7 +618,7 @@ int DataConnection::position() {
             for (const QVariant& v : s.binds)
                 q.addBindValue(v);
             if (!q.exec() || !q.next()) {
-                m_error = errorText(q.lastError());
+                noteFailure(q.lastError());
                 return -1;
             }
             before += q.value(0).toInt();
@@ -881,21 +941,24 @@ bool DataConnection::update() {
                     .arg(m_table, sets.join(QStringLiteral(", ")), rowWhere(m_rows[m_cur], &binds));
             locator = m_rows[m_cur][m_terms.size() - 1];
         }
+        sql += SqlDialect::writtenLocatorSql(m_engine);
         if (!q.prepare(sql)) {
-            m_error = errorText(q.lastError());
+            noteFailure(q.lastError());
             return false;
         }
         for (const QVariant& v : binds)
             q.addBindValue(v);
         if (!q.exec()) {
-            m_error = errorText(q.lastError());
+            noteFailure(q.lastError());
             return false;
         }
         if (adding) {
-            locator = SqlDialect::insertedLocator(q);
+            locator = SqlDialect::insertedLocator(q, m_engine);
         } else if (q.numRowsAffected() != 1) {
             m_error = changedElsewhere();
             return false;
+        } else if (m_engine == SqlDialect::Engine::Server && q.next()) {
+            locator = q.value(0);
         }
         return true;
     });
@@ -922,13 +985,13 @@ bool DataConnection::deleteCurrent() {
         QSqlQuery q(QSqlDatabase::database(m_connectionName, false));
         if (!q.prepare(
                 QStringLiteral("DELETE FROM %1 WHERE %2").arg(m_table, rowWhere(gone, &binds)))) {
-            m_error = errorText(q.lastError());
+            noteFailure(q.lastError());
             return false;
         }
         for (const QVariant& v : binds)
             q.addBindValue(v);
         if (!q.exec()) {
-            m_error = errorText(q.lastError());
+            noteFailure(q.lastError());
             return false;
         }
         if (q.numRowsAffected() != 1) {
@@ -987,7 +1050,7 @@ bool DataConnection::execOrBusy(const QString& sql, bool* busy) {
         *busy = false;
         return true;
     }
-    m_error = errorText(q.lastError());
+    noteFailure(q.lastError());
     *busy = SqlDialect::isBusy(q.lastError());
     return false;
 }
@@ -1006,12 +1069,23 @@ bool DataConnection::beginWrite() {
         return false;
     QElapsedTimer waited;
     waited.start();
+    const QStringList statements = SqlDialect::beginWriteStatements(m_engine);
     for (int attempt = 0;; ++attempt) {
         bool busy = false;
-        if (execOrBusy(SqlDialect::beginWriteSql(), &busy)) {
+        qsizetype done = 0;
+        while (done < statements.size() && execOrBusy(statements[done], &busy))
+            ++done;
+        if (done == statements.size()) {
             m_inTransaction = true;
             m_error.clear();
             return true;
+        }
+        // A transaction begun before the lock was refused is ended first.
+        if (done > 0 && !m_lost) {
+            const QString why = m_error;
+            QSqlQuery(QSqlDatabase::database(m_connectionName, false))
+                .exec(QStringLiteral("ROLLBACK"));
+            m_error = why;
         }
         if (!busy || waited.elapsed() >= SqlDialect::kWriteWaitMs)
             return false;

@@ -49,6 +49,14 @@ void TestCommandLine::parse_data() {
                                            << "Missing value after '--shop'.";
     QTest::newRow("--shop empty") << QStringList{"--shop="} << Action::Misused << ""
                                   << "The option --shop needs a folder.";
+    QTest::newRow("--copy-data FROM TO")
+        << QStringList{"--copy-data", "shop", "server:host=/x"} << Action::CopyData << ""
+        << "";
+    QTest::newRow("--copy-data without target")
+        << QStringList{"--copy-data", "shop"} << Action::Misused << ""
+        << "The option --copy-data needs a source and a target.";
+    QTest::newRow("--replace alone") << QStringList{"--replace"} << Action::Misused << ""
+                                     << "The option --replace goes with --copy-data.";
     QTest::newRow("stray argument") << QStringList{"BPDATA.MDB"} << Action::Misused << ""
                                     << "Unexpected argument 'BPDATA.MDB'.";
 }
@@ -62,6 +70,11 @@ void TestCommandLine::parse() {
     QCOMPARE(c.action, action);
     if (action == Action::Run)
         QCOMPARE(c.shopFolder, shop);
+    if (action == Action::CopyData) {
+        QCOMPARE(c.copyFrom, arguments[1]);
+        QCOMPARE(c.copyTo, arguments[2]);
+        QVERIFY(!c.replace);
+    }
     QCOMPARE(c.error, error);
 }
 
