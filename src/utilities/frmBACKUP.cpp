@@ -259,7 +259,8 @@ void frmBACKUP::chooseFolder() {
 }
 
 void frmBACKUP::folderButton() {
-    if (m_working)
+    if (m_working || onServer(restoreMode() ? QStringLiteral("Restore Database")
+                                            : QStringLiteral("Backup Database")))
         return;
     if (!restoreMode()) {
         BackupDatabase(txtBACKUPPATH->text());
@@ -271,7 +272,8 @@ void frmBACKUP::folderButton() {
 }
 
 void frmBACKUP::driveButton() {
-    if (m_working)
+    if (m_working || onServer(restoreMode() ? QStringLiteral("Restore Database")
+                                            : QStringLiteral("Backup Database")))
         return;
     if (!restoreMode()) {
         BackupDatabase(QStringLiteral("A"));
