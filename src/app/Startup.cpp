@@ -9,6 +9,7 @@
 #include "core/StartTrace.h"
 #include "core/ValueHelpers.h"
 #include "data/Database.h"
+#include "data/ShopLocation.h"
 #include "data/frmDAT.h"
 #include "lookup/BowlerCommands.h"
 #include "lookup/frmDIRECT.h"

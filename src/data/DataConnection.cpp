@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -25,6 +26,32 @@ QString errorText(const QSqlError& e) {
 QString connectionLost() {
     return QStringLiteral("The connection to the database server was lost.  Nothing was written; "
                           "try again when the server can be reached.");
+}
+
+// Server connections found broken; each is made again on its next use.
+QSet<QString>& lostConnections() {
+    static QSet<QString> lost;
+    return lost;
+}
+
+// A statement failed: the reason goes to `error`. On the server a lost
+// connection is told as such, and the handle is made again on the next use
+// (nothing of the transaction survived on the server, so nothing
+// half-written remains).
+void noteFailure(QString& error, bool& inTransaction, const QString& connectionName,
+                 const QString& databaseName, const QSqlError& e) {
+    error = errorText(e);
+    if (SqlDialect::engineOf(databaseName) != SqlDialect::Engine::Server)
+        return;
+    bool lost = SqlDialect::isConnectionLost(e);
+    if (!lost && e.nativeErrorCode().isEmpty())
+        lost = !QSqlQuery(QSqlDatabase::database(connectionName, false))
+                    .exec(QStringLiteral("SELECT 1"));
+    if (lost) {
+        lostConnections().insert(connectionName);
+        inTransaction = false;
+        error = connectionLost();
+    }
 }
 
 QString changedElsewhere() {
@@ -69,7 +96,7 @@ void DataConnection::close() {
     m_statements.clear();
     m_openedFile.clear();
     m_columnsOf.clear();
-    m_lost = false;
+    lostConnections().remove(m_connectionName);
     m_inTransaction = false; // closing the handle rolls an open transaction back
     if (QSqlDatabase::contains(m_connectionName)) {
         {
@@ -81,9 +108,21 @@ void DataConnection::close() {
 }
 
 bool DataConnection::openIfNeeded() {
-    m_engine = SqlDialect::engineOf(m_databaseName);
-    if (m_engine == SqlDialect::Engine::Server)
-        return openServer();
+    if (SqlDialect::engineOf(m_databaseName) == SqlDialect::Engine::Server) {
+        if (isOpen() && !lostConnections().contains(m_connectionName) &&
+            m_databaseName == m_openedFile)
+            return true;
+        close();
+        QSqlDatabase db = SqlDialect::addDatabase(m_connectionName, m_databaseName, false);
+        if (!db.open()) {
+            m_error = QStringLiteral("The database server could not be reached.  %1")
+                          .arg(errorText(db.lastError()));
+            close();
+            return false;
+        }
+        m_openedFile = m_databaseName;
+        return true;
+    }
     const QString file = resolvePathNoCase(m_databaseName);
     if (isOpen() && file == m_openedFile)
         return true;
@@ -110,39 +149,6 @@ bool DataConnection::openIfNeeded() {
     return true;
 }
 
-bool DataConnection::openServer() {
-    if (isOpen() && !m_lost && m_databaseName == m_openedFile)
-        return true;
-    close();
-    QSqlDatabase db = SqlDialect::addDatabase(m_connectionName, m_databaseName, false);
-    if (!db.open()) {
-        m_error = QStringLiteral("The database server could not be reached.  %1")
-                      .arg(errorText(db.lastError()));
-        close();
-        return false;
-    }
-    m_openedFile = m_databaseName;
-    return true;
-}
-
-// A statement failed: on the server a lost connection is told as such, and
-// the handle is made again on the next use (nothing of the transaction
-// survived on the server, so nothing half-written remains).
-void DataConnection::noteFailure(const QSqlError& e) {
-    m_error = errorText(e);
-    if (m_engine != SqlDialect::Engine::Server)
-        return;
-    bool lost = SqlDialect::isConnectionLost(e);
-    if (!lost && e.nativeErrorCode().isEmpty())
-        lost = !QSqlQuery(QSqlDatabase::database(m_connectionName, false))
-                    .exec(QStringLiteral("SELECT 1"));
-    if (lost) {
-        m_lost = true;
-        m_inTransaction = false;
-        m_error = connectionLost();
-    }
-}
-
 QSqlDatabase DataConnection::database() {
     openIfNeeded();
     return QSqlDatabase::database(m_connectionName, false);
@@ -154,8 +160,9 @@ QStringList DataConnection::tableColumns(const QString& table) {
     if (it != m_columnsOf.constEnd())
         return *it;
     QStringList names;
-    const QSqlRecord r = QSqlDatabase::database(m_connectionName, false)
-                             .record(SqlDialect::catalogueName(table, m_engine));
+    const QSqlRecord r =
+        QSqlDatabase::database(m_connectionName, false)
+            .record(SqlDialect::catalogueName(table, SqlDialect::engineOf(m_databaseName)));
     for (int i = 0; i < r.count(); ++i)
         names << r.fieldName(i);
     // A table that is not there yet may be made later by another handle.
@@ -219,7 +226,7 @@ bool DataConnection::analyseSource() {
             if (m_terms[i].expression.compare(k, Qt::CaseInsensitive) == 0)
                 m_keyTerms.append(i);
     }
-    m_terms.append({SqlDialect::rowLocator(m_engine), false});
+    m_terms.append({SqlDialect::rowLocator(SqlDialect::engineOf(m_databaseName)), false});
     QStringList hidden;
     for (int i = 0; i < m_terms.size(); ++i)
         hidden << QStringLiteral("%1 AS ORB_K%2").arg(m_terms[i].expression).arg(i);
@@ -261,7 +268,7 @@ bool DataConnection::select(const QString& extraWhere, const QVariantList& extra
     if (offset > 0)
         q->bindValue(n++, offset);
     if (!q->exec()) {
-        noteFailure(q->lastError());
+        noteFailure(m_error, m_inTransaction, m_connectionName, m_databaseName, q->lastError());
         q->finish();
         return false;
     }
@@ -269,7 +276,7 @@ bool DataConnection::select(const QString& extraWhere, const QVariantList& extra
         m_template = q->record();
         // The server folds unquoted names to lower case; the program's
         // column names are upper case, as the file keeps them.
-        if (m_engine == SqlDialect::Engine::Server)
+        if (SqlDialect::engineOf(m_databaseName) == SqlDialect::Engine::Server)
             for (int i = 0; i < m_template.count(); ++i) {
                 QSqlField f = m_template.field(i);
                 f.setName(f.name().toUpper());
@@ -300,7 +307,7 @@ QSqlQuery* DataConnection::statement(const QString& sql) {
     auto q = std::make_unique<QSqlQuery>(QSqlDatabase::database(m_connectionName, false));
     q->setForwardOnly(true);
     if (!q->prepare(sql)) {
-        noteFailure(q->lastError());
+        noteFailure(m_error, m_inTransaction, m_connectionName, m_databaseName, q->lastError());
         return nullptr;
     }
     return m_statements.emplace(sql, std::move(q)).first->second.get();
@@ -311,7 +318,8 @@ QSqlQuery* DataConnection::statement(const QString& sql) {
 // so a plain comparison misses them; splitting where they start keeps each
 // part a plain range the first column's index can serve.
 QList<DataConnection::Segment> DataConnection::beyond(const Row& boundary, bool backward) const {
-    const bool nullsFirstAsc = SqlDialect::nullsSortFirstAscending(m_engine);
+    const bool nullsFirstAsc =
+        SqlDialect::nullsSortFirstAscending(SqlDialect::engineOf(m_databaseName));
     auto descending = [&](int i) { return m_terms[i].descending != backward; };
     auto nullsFirst = [&](int i) { return nullsFirstAsc != descending(i); };
     // Rows after the boundary among those equal to it on terms before i.
@@ -395,13 +403,13 @@ bool DataConnection::loadWhole(const QVariant& keepLocator) {
     QSqlQuery q(QSqlDatabase::database(m_connectionName, false));
     q.setForwardOnly(true);
     if (!q.prepare(m_wholeSql)) {
-        noteFailure(q.lastError());
+        noteFailure(m_error, m_inTransaction, m_connectionName, m_databaseName, q.lastError());
         return false;
     }
     for (const QVariant& v : m_binds)
         q.addBindValue(v);
     if (!q.exec()) {
-        noteFailure(q.lastError());
+        noteFailure(m_error, m_inTransaction, m_connectionName, m_databaseName, q.lastError());
         return false;
     }
     m_template = q.record();
@@ -441,7 +449,7 @@ bool DataConnection::openSource() {
     // Preparing checks the tables and columns without reading a row.
     QSqlQuery q(QSqlDatabase::database(m_connectionName, false));
     if (!q.prepare(m_wholeSql)) {
-        noteFailure(q.lastError());
+        noteFailure(m_error, m_inTransaction, m_connectionName, m_databaseName, q.lastError());
         return false;
     }
     m_error.clear();
@@ -549,17 +557,17 @@ bool DataConnection::exec(const QString& sql, const QVariantList& bindValues) {
     if (bindValues.isEmpty()) {
         if (q.exec(sql))
             return true;
-        noteFailure(q.lastError());
+        noteFailure(m_error, m_inTransaction, m_connectionName, m_databaseName, q.lastError());
         return false;
     }
     if (!q.prepare(sql)) {
-        noteFailure(q.lastError());
+        noteFailure(m_error, m_inTransaction, m_connectionName, m_databaseName, q.lastError());
         return false;
     }
     for (const QVariant& v : bindValues)
         q.addBindValue(v);
     if (!q.exec()) {
-        noteFailure(q.lastError());
+        noteFailure(m_error, m_inTransaction, m_connectionName, m_databaseName, q.lastError());
         return false;
     }
     return true;
@@ -592,7 +600,7 @@ int DataConnection::recordCount() {
         if (q.exec() && q.next())
             m_count = q.value(0).toInt();
         else
-            noteFailure(q.lastError());
+            noteFailure(m_error, m_inTransaction, m_connectionName, m_databaseName, q.lastError());
         q.finish();
     }
     return std::max(m_count, 0);
@@ -618,7 +626,8 @@ int DataConnection::position() {
             for (const QVariant& v : s.binds)
                 q.addBindValue(v);
             if (!q.exec() || !q.next()) {
-                noteFailure(q.lastError());
+                noteFailure(m_error, m_inTransaction, m_connectionName, m_databaseName,
+                            q.lastError());
                 return -1;
             }
             before += q.value(0).toInt();
@@ -941,23 +950,23 @@ bool DataConnection::update() {
                     .arg(m_table, sets.join(QStringLiteral(", ")), rowWhere(m_rows[m_cur], &binds));
             locator = m_rows[m_cur][m_terms.size() - 1];
         }
-        sql += SqlDialect::writtenLocatorSql(m_engine);
+        sql += SqlDialect::writtenLocatorSql(SqlDialect::engineOf(m_databaseName));
         if (!q.prepare(sql)) {
-            noteFailure(q.lastError());
+            noteFailure(m_error, m_inTransaction, m_connectionName, m_databaseName, q.lastError());
             return false;
         }
         for (const QVariant& v : binds)
             q.addBindValue(v);
         if (!q.exec()) {
-            noteFailure(q.lastError());
+            noteFailure(m_error, m_inTransaction, m_connectionName, m_databaseName, q.lastError());
             return false;
         }
         if (adding) {
-            locator = SqlDialect::insertedLocator(q, m_engine);
+            locator = SqlDialect::insertedLocator(q, SqlDialect::engineOf(m_databaseName));
         } else if (q.numRowsAffected() != 1) {
             m_error = changedElsewhere();
             return false;
-        } else if (m_engine == SqlDialect::Engine::Server && q.next()) {
+        } else if (SqlDialect::engineOf(m_databaseName) == SqlDialect::Engine::Server && q.next()) {
             locator = q.value(0);
         }
         return true;
@@ -985,13 +994,13 @@ bool DataConnection::deleteCurrent() {
         QSqlQuery q(QSqlDatabase::database(m_connectionName, false));
         if (!q.prepare(
                 QStringLiteral("DELETE FROM %1 WHERE %2").arg(m_table, rowWhere(gone, &binds)))) {
-            noteFailure(q.lastError());
+            noteFailure(m_error, m_inTransaction, m_connectionName, m_databaseName, q.lastError());
             return false;
         }
         for (const QVariant& v : binds)
             q.addBindValue(v);
         if (!q.exec()) {
-            noteFailure(q.lastError());
+            noteFailure(m_error, m_inTransaction, m_connectionName, m_databaseName, q.lastError());
             return false;
         }
         if (q.numRowsAffected() != 1) {
@@ -1050,7 +1059,7 @@ bool DataConnection::execOrBusy(const QString& sql, bool* busy) {
         *busy = false;
         return true;
     }
-    noteFailure(q.lastError());
+    noteFailure(m_error, m_inTransaction, m_connectionName, m_databaseName, q.lastError());
     *busy = SqlDialect::isBusy(q.lastError());
     return false;
 }
@@ -1069,7 +1078,8 @@ bool DataConnection::beginWrite() {
         return false;
     QElapsedTimer waited;
     waited.start();
-    const QStringList statements = SqlDialect::beginWriteStatements(m_engine);
+    const QStringList statements =
+        SqlDialect::beginWriteStatements(SqlDialect::engineOf(m_databaseName));
     for (int attempt = 0;; ++attempt) {
         bool busy = false;
         qsizetype done = 0;
@@ -1081,7 +1091,7 @@ bool DataConnection::beginWrite() {
             return true;
         }
         // A transaction begun before the lock was refused is ended first.
-        if (done > 0 && !m_lost) {
+        if (done > 0 && !lostConnections().contains(m_connectionName)) {
             const QString why = m_error;
             QSqlQuery(QSqlDatabase::database(m_connectionName, false))
                 .exec(QStringLiteral("ROLLBACK"));

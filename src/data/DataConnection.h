@@ -1,7 +1,5 @@
 #pragma once
 
-#include "data/SqlDialect.h"
-
 #include <QHash>
 #include <QList>
 #include <QSqlDatabase>
@@ -128,8 +126,6 @@ private:
     using Row = QVariantList;
 
     bool openIfNeeded();
-    bool openServer();
-    void noteFailure(const QSqlError& e);
     bool analyseSource();
     QStringList tableColumns(const QString& table);
     void resetRecordSet();
@@ -158,8 +154,6 @@ private:
     QString m_source;
     QVariantList m_binds;
     QString m_error;
-    SqlDialect::Engine m_engine = SqlDialect::Engine::File;
-    bool m_lost = false;                     // the server connection broke; made again on next use
     QHash<QString, QStringList> m_columnsOf; // per table, for the file opened
 
     // What the source reads.

@@ -1,4 +1,5 @@
 #include "data/Database.h"
+#include "data/ShopLocation.h"
 
 #include "core/AppState.h"
 #include "core/FileAccess.h"

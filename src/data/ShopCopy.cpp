@@ -4,6 +4,7 @@
 #include "data/Database.h"
 #include "data/Schema.h"
 #include "data/ServerSource.h"
+#include "data/ShopLocation.h"
 #include "data/SqlDialect.h"
 
 #include <QCryptographicHash>

@@ -7,6 +7,7 @@
 #include "core/Shutdown.h"
 #include "core/ValueHelpers.h"
 #include "data/Database.h"
+#include "data/ShopLocation.h"
 #include "utilities/FolderChooser.h"
 
 #include <QCheckBox>

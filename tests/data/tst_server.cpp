@@ -4,6 +4,7 @@
 #include "data/ServerSource.h"
 #include "data/SqlDialect.h"
 #include "data/frmDAT.h"
+#include "records/CardRecord.h"
 #include "support/EngineFixture.h"
 #include "support/TestSupport.h"
 
@@ -29,6 +30,7 @@ private slots:
     void existingTablesAreLeftAsTheyAre();
     void eachShopIsASchemaOfItsOwn();
     void lostConnectionIsToldAndTheRetryStoresOnce();
+    void cardChangedByAnotherStationIsNotOverwritten();
 
 private:
     bool needServer();
@@ -276,6 +278,37 @@ void TestServer::lostConnectionIsToldAndTheRetryStoresOnce() {
     OtherStation s(shop);
     QCOMPARE(countOn(s, QStringLiteral("SELECT COUNT(*) FROM BPBOWLER WHERE BP_PLNAME = 'TYPED'")),
              1);
+}
+
+void TestServer::cardChangedByAnotherStationIsNotOverwritten() {
+    if (!needServer())
+        QSKIP("ORBPRO_TEST_PG is not set: no test server");
+    const QString shop =
+        shopSource(QStringLiteral("t%1_card").arg(QCoreApplication::applicationPid()));
+    shopsMade << shop;
+    dropTestShop(shop);
+    QVERIFY(OpenOrCreateDatabase(shop));
+    QVERIFY(SetDataConnections(QStringLiteral("LOAD"), shop));
+    OtherStation other(shop);
+    QVERIFY(other.exec(QStringLiteral("INSERT INTO BPHAND (BP_HIDNUM, BP_HCARD, BP_HNOTE, "
+                                      "BP_HDATE) VALUES (3, 1, 'READ', '2024-02-29')")));
+    DrillCard card;
+    QCOMPARE(ReadDrillCard(3, 1, card), RecordLookup::Found);
+    QCOMPARE(card.value(QStringLiteral("BP_HNOTE")), QStringLiteral("READ"));
+    // Saved unchanged elsewhere: the row as read is still the row, so it saves.
+    card.values.insert(QStringLiteral("BP_HNOTE"), QStringLiteral("MINE"));
+    SaveGuard guard{card.stored};
+    QString error;
+    QCOMPARE(SaveDrillCard(card, CardSaveMode::Save, &error, &guard), 1);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    // Another station changes it after this one read it again.
+    QCOMPARE(ReadDrillCard(3, 1, card), RecordLookup::Found);
+    QVERIFY(other.exec(QStringLiteral("UPDATE BPHAND SET BP_HNOTE = 'THEIRS'")));
+    card.values.insert(QStringLiteral("BP_HNOTE"), QStringLiteral("AGAIN"));
+    SaveGuard second{card.stored};
+    QCOMPARE(SaveDrillCard(card, CardSaveMode::Save, &error, &second), 0);
+    QVERIFY(second.changedElsewhere);
+    QCOMPARE(other.column(QStringLiteral("SELECT BP_HNOTE FROM BPHAND")), QStringList{"THEIRS"});
 }
 
 QTEST_MAIN(TestServer)

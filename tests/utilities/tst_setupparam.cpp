@@ -1,6 +1,7 @@
 #include "core/AppState.h"
 #include "core/Settings.h"
 #include "data/Database.h"
+#include "data/ShopLocation.h"
 #include "data/frmDAT.h"
 #include "support/EngineFixture.h"
 #include "support/TestSupport.h"
