@@ -1,6 +1,9 @@
 #include "app/CommandLine.h"
 
+#include "data/ShopCopy.h"
+
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <cstdio>
 #include <utility>
 
@@ -17,6 +20,10 @@ constexpr OptionRow kOptions[] = {
     {"export-csv", "DIR", "Write bowlers.csv, cards.csv and balls.csv into DIR and exit."},
     {"import-bowlers", "FILE", "Add the bowlers of the CSV file FILE and exit."},
     {"import-csv", "DIR", "Restore the CSV files in DIR into an empty shop and exit."},
+    {"copy-data", "FROM",
+     "Copy the shop's data from FROM to the target named after it (each a "
+     "folder or server:<connection string>), then exit."},
+    {"replace", "", "With --copy-data: replace the bowlers a target already holds."},
     {"version", "", "Print the version and exit."},
     {"help", "", "Print this text and exit."},
 };
@@ -56,6 +63,17 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     };
     if (!parser.parse(arguments))
         return misused(parser.errorText());
+    if (parser.isSet(QStringLiteral("copy-data"))) {
+        command.copyFrom = parser.value(QStringLiteral("copy-data"));
+        if (parser.positionalArguments().size() != 1 || command.copyFrom.isEmpty())
+            return misused(QStringLiteral("The option --copy-data needs a source and a target."));
+        command.copyTo = parser.positionalArguments().constFirst();
+        command.replace = parser.isSet(QStringLiteral("replace"));
+        command.action = CommandLine::Action::CopyData;
+        return command;
+    }
+    if (parser.isSet(QStringLiteral("replace")))
+        return misused(QStringLiteral("The option --replace goes with --copy-data."));
     if (!parser.positionalArguments().isEmpty())
         return misused(QStringLiteral("Unexpected argument '%1'.")
                            .arg(parser.positionalArguments().constFirst()));
@@ -111,7 +129,10 @@ QString usageText() {
         "\n"
         "Without --shop the program works in the folder it is started in when that\n"
         "holds ORBPRO.INI or BPDATA.MDB, otherwise in $ORBPRO_HOME, else in ~/ORBPro\n"
-        "(made on the first start).\n");
+        "(made on the first start).\n"
+        "\n"
+        "orbpro --copy-data FROM TO [--replace] copies every row of a shop, checked\n"
+        "column by column, in one transaction on TO; FROM is only read.\n");
     return text;
 }
 
@@ -132,6 +153,18 @@ int answerCommandLine(const CommandLine& command) {
     case CommandLine::Action::Misused:
         print(stderr, QStringLiteral("orbpro: %1\n\n").arg(command.error) + usageText());
         return 2;
+    case CommandLine::Action::CopyData: {
+        // The database drivers need an application object; no window is made.
+        int argc = 1;
+        char name[] = "orbpro";
+        char* argv[] = {name, nullptr};
+        QCoreApplication app(argc, argv);
+        const ShopCopyResult copied =
+            CopyShopData(command.copyFrom, command.copyTo, command.replace);
+        print(copied.ok ? stdout : stderr, (copied.ok ? QString() : QStringLiteral("orbpro: ")) +
+                                               copied.message + QLatin1Char('\n'));
+        return copied.ok ? 0 : 1;
+    }
     case CommandLine::Action::Run:
     case CommandLine::Action::ExportCsv:
     case CommandLine::Action::ImportBowlers:

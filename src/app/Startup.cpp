@@ -10,6 +10,7 @@
 #include "core/ValueHelpers.h"
 #include "data/DataConnections.h"
 #include "data/Database.h"
+#include "data/ShopLocation.h"
 #include "lookup/BowlerCommands.h"
 #include "lookup/frmDIRECT.h"
 #include "records/BowlerRecord.h"
@@ -169,6 +170,7 @@ void RegisterRecordScreens() {
 
 void LoadCompanySettings() {
     AppState.dataFolder = FolderPath(config("DATAPATH"));
+    SetServerConnection(config("SERVER"));
     AppState.multiShopEnabled =
         config("MULTI_PROSHOP") == QLatin1String("Y") ? QStringLiteral("Y") : QStringLiteral("N");
     AppState.shopCount = config("TOTAL_PROSHOP");

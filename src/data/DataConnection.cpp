@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -21,6 +22,37 @@ int g_connectionSerial = 0;
 QString errorText(const QSqlError& e) {
     const QString db = e.databaseText();
     return db.isEmpty() ? e.text() : db;
+}
+
+QString connectionLost() {
+    return QStringLiteral("The connection to the database server was lost.  Nothing was written; "
+                          "try again when the server can be reached.");
+}
+
+// Server connections found broken; each is made again on its next use.
+QSet<QString>& lostConnections() {
+    static QSet<QString> lost;
+    return lost;
+}
+
+// A statement failed: the reason goes to `error`. On the server a lost
+// connection is told as such, and the handle is made again on the next use
+// (nothing of the transaction survived on the server, so nothing
+// half-written remains).
+void noteFailure(QString& error, bool& inTransaction, const QString& connectionName,
+                 const QString& databaseName, const QSqlError& e) {
+    error = errorText(e);
+    if (SqlDialect::engineOf(databaseName) != SqlDialect::Engine::Server)
+        return;
+    bool lost = SqlDialect::isConnectionLost(e);
+    if (!lost && e.nativeErrorCode().isEmpty())
+        lost = !QSqlQuery(QSqlDatabase::database(connectionName, false))
+                    .exec(QStringLiteral("SELECT 1"));
+    if (lost) {
+        lostConnections().insert(connectionName);
+        inTransaction = false;
+        error = connectionLost();
+    }
 }
 
 QString changedElsewhere() {
@@ -66,6 +98,7 @@ void DataConnection::close() {
     ReleaseRowStatements(m_connectionName);
     m_openedFile.clear();
     m_columnsOf.clear();
+    lostConnections().remove(m_connectionName);
     m_inTransaction = false; // closing the handle rolls an open transaction back
     if (QSqlDatabase::contains(m_connectionName)) {
         {
@@ -77,6 +110,21 @@ void DataConnection::close() {
 }
 
 bool DataConnection::openIfNeeded() {
+    if (SqlDialect::engineOf(m_databaseName) == SqlDialect::Engine::Server) {
+        if (isOpen() && !lostConnections().contains(m_connectionName) &&
+            m_databaseName == m_openedFile)
+            return true;
+        close();
+        QSqlDatabase db = SqlDialect::addDatabase(m_connectionName, m_databaseName, false);
+        if (!db.open()) {
+            m_error = QStringLiteral("The database server could not be reached.  %1")
+                          .arg(errorText(db.lastError()));
+            close();
+            return false;
+        }
+        m_openedFile = m_databaseName;
+        return true;
+    }
     const QString file = resolvePathNoCase(m_databaseName);
     if (isOpen() && file == m_openedFile)
         return true;
@@ -114,7 +162,9 @@ QStringList DataConnection::tableColumns(const QString& table) {
     if (it != m_columnsOf.constEnd())
         return *it;
     QStringList names;
-    const QSqlRecord r = QSqlDatabase::database(m_connectionName, false).record(table);
+    const QSqlRecord r =
+        QSqlDatabase::database(m_connectionName, false)
+            .record(SqlDialect::catalogueName(table, SqlDialect::engineOf(m_databaseName)));
     for (int i = 0; i < r.count(); ++i)
         names << r.fieldName(i);
     // A table that is not there yet may be made later by another handle.
@@ -178,7 +228,7 @@ bool DataConnection::analyseSource() {
             if (m_terms[i].expression.compare(k, Qt::CaseInsensitive) == 0)
                 m_keyTerms.append(i);
     }
-    m_terms.append({SqlDialect::rowLocator(), false});
+    m_terms.append({SqlDialect::rowLocator(SqlDialect::engineOf(m_databaseName)), false});
     QStringList hidden;
     for (int i = 0; i < m_terms.size(); ++i)
         hidden << QStringLiteral("%1 AS ORB_K%2").arg(m_terms[i].expression).arg(i);
@@ -220,12 +270,21 @@ bool DataConnection::select(const QString& extraWhere, const QVariantList& extra
     if (offset > 0)
         q->bindValue(n++, offset);
     if (!q->exec()) {
-        m_error = errorText(q->lastError());
+        noteFailure(m_error, m_inTransaction, m_connectionName, m_databaseName, q->lastError());
         q->finish();
         return false;
     }
-    if (m_template.isEmpty())
+    if (m_template.isEmpty()) {
         m_template = q->record();
+        // The server folds unquoted names to lower case; the program's
+        // column names are upper case, as the file keeps them.
+        if (SqlDialect::engineOf(m_databaseName) == SqlDialect::Engine::Server)
+            for (int i = 0; i < m_template.count(); ++i) {
+                QSqlField f = m_template.field(i);
+                f.setName(f.name().toUpper());
+                m_template.replace(i, f);
+            }
+    }
     const int columns = m_template.count();
     while (q->next()) {
         Row row;
@@ -250,7 +309,7 @@ QSqlQuery* DataConnection::statement(const QString& sql) {
     auto q = std::make_unique<QSqlQuery>(QSqlDatabase::database(m_connectionName, false));
     q->setForwardOnly(true);
     if (!q->prepare(sql)) {
-        m_error = errorText(q->lastError());
+        noteFailure(m_error, m_inTransaction, m_connectionName, m_databaseName, q->lastError());
         return nullptr;
     }
     return m_statements.emplace(sql, std::move(q)).first->second.get();
@@ -261,7 +320,8 @@ QSqlQuery* DataConnection::statement(const QString& sql) {
 // so a plain comparison misses them; splitting where they start keeps each
 // part a plain range the first column's index can serve.
 QList<DataConnection::Segment> DataConnection::beyond(const Row& boundary, bool backward) const {
-    const bool nullsFirstAsc = SqlDialect::nullsSortFirstAscending();
+    const bool nullsFirstAsc =
+        SqlDialect::nullsSortFirstAscending(SqlDialect::engineOf(m_databaseName));
     auto descending = [&](int i) { return m_terms[i].descending != backward; };
     auto nullsFirst = [&](int i) { return nullsFirstAsc != descending(i); };
     // Rows after the boundary among those equal to it on terms before i.
@@ -345,13 +405,13 @@ bool DataConnection::loadWhole(const QVariant& keepLocator) {
     QSqlQuery q(QSqlDatabase::database(m_connectionName, false));
     q.setForwardOnly(true);
     if (!q.prepare(m_wholeSql)) {
-        m_error = errorText(q.lastError());
+        noteFailure(m_error, m_inTransaction, m_connectionName, m_databaseName, q.lastError());
         return false;
     }
     for (const QVariant& v : m_binds)
         q.addBindValue(v);
     if (!q.exec()) {
-        m_error = errorText(q.lastError());
+        noteFailure(m_error, m_inTransaction, m_connectionName, m_databaseName, q.lastError());
         return false;
     }
     m_template = q.record();
@@ -391,7 +451,7 @@ bool DataConnection::openSource() {
     // Preparing checks the tables and columns without reading a row.
     QSqlQuery q(QSqlDatabase::database(m_connectionName, false));
     if (!q.prepare(m_wholeSql)) {
-        m_error = errorText(q.lastError());
+        noteFailure(m_error, m_inTransaction, m_connectionName, m_databaseName, q.lastError());
         return false;
     }
     m_error.clear();
@@ -494,14 +554,22 @@ bool DataConnection::exec(const QString& sql, const QVariantList& bindValues) {
     if (!openIfNeeded())
         return false;
     QSqlQuery q(QSqlDatabase::database(m_connectionName, false));
+    // Without values the statement runs as it is: the server cannot prepare
+    // transaction statements.
+    if (bindValues.isEmpty()) {
+        if (q.exec(sql))
+            return true;
+        noteFailure(m_error, m_inTransaction, m_connectionName, m_databaseName, q.lastError());
+        return false;
+    }
     if (!q.prepare(sql)) {
-        m_error = errorText(q.lastError());
+        noteFailure(m_error, m_inTransaction, m_connectionName, m_databaseName, q.lastError());
         return false;
     }
     for (const QVariant& v : bindValues)
         q.addBindValue(v);
     if (!q.exec()) {
-        m_error = errorText(q.lastError());
+        noteFailure(m_error, m_inTransaction, m_connectionName, m_databaseName, q.lastError());
         return false;
     }
     return true;
@@ -534,7 +602,7 @@ int DataConnection::recordCount() {
         if (q.exec() && q.next())
             m_count = q.value(0).toInt();
         else
-            m_error = errorText(q.lastError());
+            noteFailure(m_error, m_inTransaction, m_connectionName, m_databaseName, q.lastError());
         q.finish();
     }
     return std::max(m_count, 0);
@@ -560,7 +628,8 @@ int DataConnection::position() {
             for (const QVariant& v : s.binds)
                 q.addBindValue(v);
             if (!q.exec() || !q.next()) {
-                m_error = errorText(q.lastError());
+                noteFailure(m_error, m_inTransaction, m_connectionName, m_databaseName,
+                            q.lastError());
                 return -1;
             }
             before += q.value(0).toInt();
@@ -883,21 +952,24 @@ bool DataConnection::update() {
                     .arg(m_table, sets.join(QStringLiteral(", ")), rowWhere(m_rows[m_cur], &binds));
             locator = m_rows[m_cur][m_terms.size() - 1];
         }
+        sql += SqlDialect::writtenLocatorSql(SqlDialect::engineOf(m_databaseName));
         if (!q.prepare(sql)) {
-            m_error = errorText(q.lastError());
+            noteFailure(m_error, m_inTransaction, m_connectionName, m_databaseName, q.lastError());
             return false;
         }
         for (const QVariant& v : binds)
             q.addBindValue(v);
         if (!q.exec()) {
-            m_error = errorText(q.lastError());
+            noteFailure(m_error, m_inTransaction, m_connectionName, m_databaseName, q.lastError());
             return false;
         }
         if (adding) {
-            locator = SqlDialect::insertedLocator(q);
+            locator = SqlDialect::insertedLocator(q, SqlDialect::engineOf(m_databaseName));
         } else if (q.numRowsAffected() != 1) {
             m_error = changedElsewhere();
             return false;
+        } else if (SqlDialect::engineOf(m_databaseName) == SqlDialect::Engine::Server && q.next()) {
+            locator = q.value(0);
         }
         return true;
     });
@@ -924,13 +996,13 @@ bool DataConnection::deleteCurrent() {
         QSqlQuery q(QSqlDatabase::database(m_connectionName, false));
         if (!q.prepare(
                 QStringLiteral("DELETE FROM %1 WHERE %2").arg(m_table, rowWhere(gone, &binds)))) {
-            m_error = errorText(q.lastError());
+            noteFailure(m_error, m_inTransaction, m_connectionName, m_databaseName, q.lastError());
             return false;
         }
         for (const QVariant& v : binds)
             q.addBindValue(v);
         if (!q.exec()) {
-            m_error = errorText(q.lastError());
+            noteFailure(m_error, m_inTransaction, m_connectionName, m_databaseName, q.lastError());
             return false;
         }
         if (q.numRowsAffected() != 1) {
@@ -989,7 +1061,7 @@ bool DataConnection::execOrBusy(const QString& sql, bool* busy) {
         *busy = false;
         return true;
     }
-    m_error = errorText(q.lastError());
+    noteFailure(m_error, m_inTransaction, m_connectionName, m_databaseName, q.lastError());
     *busy = SqlDialect::isBusy(q.lastError());
     return false;
 }
@@ -1008,12 +1080,24 @@ bool DataConnection::beginWrite() {
         return false;
     QElapsedTimer waited;
     waited.start();
+    const QStringList statements =
+        SqlDialect::beginWriteStatements(SqlDialect::engineOf(m_databaseName));
     for (int attempt = 0;; ++attempt) {
         bool busy = false;
-        if (execOrBusy(SqlDialect::beginWriteSql(), &busy)) {
+        qsizetype done = 0;
+        while (done < statements.size() && execOrBusy(statements[done], &busy))
+            ++done;
+        if (done == statements.size()) {
             m_inTransaction = true;
             m_error.clear();
             return true;
+        }
+        // A transaction begun before the lock was refused is ended first.
+        if (done > 0 && !lostConnections().contains(m_connectionName)) {
+            const QString why = m_error;
+            QSqlQuery(QSqlDatabase::database(m_connectionName, false))
+                .exec(QStringLiteral("ROLLBACK"));
+            m_error = why;
         }
         if (!busy || waited.elapsed() >= SqlDialect::kWriteWaitMs)
             return false;

@@ -1,4 +1,5 @@
 #include "data/Database.h"
+#include "data/ShopLocation.h"
 
 #include "core/AppState.h"
 #include "core/FileAccess.h"
@@ -8,6 +9,7 @@
 #include "data/DataConnections.h"
 #include "data/InUseMark.h"
 #include "data/Schema.h"
+#include "data/ServerSource.h"
 #include "data/SqlDialect.h"
 
 #include <QCoreApplication>
@@ -36,6 +38,34 @@ bool folderExists(const QString& path) {
 
 enum class Opened { Yes, Busy, Failed };
 
+bool isServer(const QString& path) {
+    return SqlDialect::engineOf(path) == SqlDialect::Engine::Server;
+}
+
+// A shop on the server is a schema of its own, made with what its tables
+// need, in one transaction that stations opening at once take in turn.
+bool prepareServerShop(QSqlDatabase& db, const QString& source, QString* error, bool* busy) {
+    ServerSource::Target target;
+    if (!ServerSource::parse(source, &target)) {
+        *error = QStringLiteral("The server source is not well formed.");
+        return false;
+    }
+    QSqlQuery q(db);
+    QStringList statements{QStringLiteral("BEGIN"),
+                           QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('orbpro'))")};
+    statements << SqlDialect::prepareServerShopStatements(target.schema)
+               << QStringLiteral("COMMIT");
+    for (const QString& sql : statements) {
+        if (!q.exec(sql)) {
+            *error = q.lastError().text();
+            *busy = SqlDialect::isBusy(q.lastError());
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+            return false;
+        }
+    }
+    return true;
+}
+
 // Opens (or with create, makes) the file and completes its schema.
 Opened openAndEnsure(const QString& file, bool create, QString* error) {
     const QString connection = QStringLiteral("orb_open");
@@ -46,11 +76,12 @@ Opened openAndEnsure(const QString& file, bool create, QString* error) {
         if (!db.open()) {
             *error = db.lastError().text();
             busy = SqlDialect::isBusy(db.lastError());
-        } else if (EnsureSchema(db, error, &busy)) {
+        } else if ((!isServer(file) || prepareServerShop(db, file, error, &busy)) &&
+                   EnsureSchema(db, error, &busy)) {
             outcome = Opened::Yes;
             // An index the file lacks comes with the first open that may
             // write; a file marked read-only, or busy now, gets it later.
-            if (!MarkedReadOnly(file))
+            if (isServer(file) || !MarkedReadOnly(file))
                 EnsureOrderIndexes(db);
         }
         if (outcome != Opened::Yes && busy)
@@ -117,7 +148,89 @@ Opened openExisting(const QString& file, QString* problem) {
 }
 } // namespace
 
+namespace {
+// The server's shop is made when missing; nothing existing is altered.
+bool openServerShop(const QString& source) {
+    ServerSource::Target target;
+    QString problem = ServerSource::parse(source, &target)
+                          ? ServerSource::connectionProblem(target.connection)
+                          : QStringLiteral("The server source is not well formed.");
+    for (;;) {
+        if (problem.isEmpty()) {
+            setStatusText(QStringLiteral("Open Database.... ") + source);
+            const Opened opened = openAndEnsure(source, true, &problem);
+            if (opened == Opened::Yes)
+                return true;
+            if (opened == Opened::Busy && retryInUse(source)) {
+                problem.clear();
+                continue;
+            }
+        }
+        showMessage(QStringLiteral("The shop %1 on the database server could not be opened.  %2")
+                        .arg(target.schema, problem),
+                    QStringLiteral("Error"), PromptIcon::Critical);
+        return false;
+    }
+}
+} // namespace
+
+namespace {
+QString g_serverConnection;
+}
+
+void SetServerConnection(const QString& connection) {
+    g_serverConnection = connection.trimmed();
+}
+
+QString ServerConnection() {
+    return g_serverConnection;
+}
+
+bool PrepareShopDatabase(const QString& path, QString* error) {
+    if (!isServer(path)) {
+        if (!folderExists(path) || FileNamePart(path).isEmpty()) {
+            *error = QStringLiteral("The folder of %1 does not exist.").arg(path);
+            return false;
+        }
+        if (QFileInfo::exists(path)) {
+            const QString problem = SqlDialect::fileProblem(path);
+            if (!problem.isEmpty()) {
+                *error = QStringLiteral("%1: %2").arg(path, problem);
+                return false;
+            }
+        }
+    } else {
+        ServerSource::Target target;
+        if (!ServerSource::parse(path, &target)) {
+            *error = QStringLiteral("The server source is not well formed.");
+            return false;
+        }
+        *error = ServerSource::connectionProblem(target.connection);
+        if (!error->isEmpty())
+            return false;
+    }
+    return openAndEnsure(path, true, error) == Opened::Yes;
+}
+
+QString CheckServerShop(const QString& connection, const QString& shopFile) {
+    const QString problem = ServerSource::connectionProblem(connection);
+    if (!problem.isEmpty())
+        return problem;
+    QString error;
+    const Opened opened =
+        openAndEnsure(ServerSource::sourceFor(connection, shopFile), true, &error);
+    return opened == Opened::Yes ? QString() : error;
+}
+
+QString ShopDatabasePath(const QString& shopFile) {
+    if (!g_serverConnection.isEmpty())
+        return ServerSource::sourceFor(g_serverConnection, shopFile);
+    return AppState.dataFolder + shopFile;
+}
+
 bool OpenOrCreateDatabase(const QString& path) {
+    if (isServer(path))
+        return openServerShop(path);
     const QString name = FileNamePart(path);
     const QString folder = folderOf(path);
     for (;;) {
@@ -229,7 +342,9 @@ bool SetDataConnections(const QString& mode, const QString& path, HelpConnection
     if (mode == QLatin1String("LOAD")) {
         for (DataConnection* c : {&dat.Data1, &dat.Data2, &dat.Data3}) {
             if (!pointConnection(*c, path, QString::fromLatin1(kShopSource))) {
-                if (!QFileInfo(resolvePathNoCase(path)).isFile())
+                if (isServer(path))
+                    showMessage(c->lastError(), QStringLiteral("Error"), PromptIcon::Critical);
+                else if (!QFileInfo(resolvePathNoCase(path)).isFile())
                     cannotAccess();
                 return false;
             }
@@ -244,7 +359,8 @@ bool SetDataConnections(const QString& mode, const QString& path, HelpConnection
         dat.SelWinData.setRecordSource(QString::fromLatin1(kPickListSource));
         if (!dat.SelWinData.openSource())
             return false;
-        MarkDatabaseInUse(resolvePathNoCase(path));
+        if (!isServer(path))
+            MarkDatabaseInUse(resolvePathNoCase(path));
         if (!helpOk)
             tellHelpMissing();
         return true;
@@ -307,13 +423,13 @@ const CompanyMenu& SetUpCompanies() {
     CompanyMenu& m = menuState();
     // The stored multi-pro-shop switch decides; without it there is one shop.
     const bool multi = AppState.multiShopEnabled == QLatin1String("Y");
-    AppState.databasePath = AppState.dataFolder + QStringLiteral("BPDATA.MDB");
+    AppState.databasePath = ShopDatabasePath(QStringLiteral("BPDATA.MDB"));
     if (!multi) {
         m.menuVisible = false;
         return m;
     }
     AppState.databasePath =
-        AppState.dataFolder + QStringLiteral("BPDATA%1.MDB").arg(AppState.defaultShopNumber);
+        ShopDatabasePath(QStringLiteral("BPDATA%1.MDB").arg(AppState.defaultShopNumber));
     m.menuVisible = true;
     const int count = std::min(AppState.shopCount.trimmed().toInt(), kCompanyEntries - 1);
     if (count <= 0)
@@ -326,9 +442,9 @@ const CompanyMenu& SetUpCompanies() {
         const QString nn = twoDigits(i);
         const QString file = QStringLiteral("BPDATA%1.MDB").arg(nn);
         QString caption = QStringLiteral("Unknown ") + QString::number(i);
-        const QString path = AppState.dataFolder + file;
-        if (!findEntryNoCase(folderOf(path), file).isEmpty() &&
-            databaseFileProblem(resolvePathNoCase(path)).isEmpty()) {
+        const QString path = ShopDatabasePath(file);
+        if (isServer(path) || (!findEntryNoCase(folderOf(path), file).isEmpty() &&
+                               databaseFileProblem(resolvePathNoCase(path)).isEmpty())) {
             d.setDatabaseName(path);
             d.setRecordSource(QString::fromLatin1(kShopSource));
             if (d.refresh() && d.hasRecords())
@@ -355,7 +471,7 @@ const CompanyMenu& SwitchShop(int index) {
     const QString file = AppState.multiShopEnabled == QLatin1String("Y") && known
                              ? m.entries[index].file
                              : QStringLiteral("BPDATA.MDB");
-    AppState.databasePath = AppState.dataFolder + file;
+    AppState.databasePath = ShopDatabasePath(file);
     SetDataConnections(QStringLiteral("UNLOAD"), AppState.databasePath);
     OpenOrCreateDatabase(AppState.databasePath);
     const bool loaded = SetDataConnections(QStringLiteral("LOAD"), AppState.databasePath);

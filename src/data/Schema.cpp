@@ -94,7 +94,8 @@ QList<TableDescriptor> buildTables() {
     };
 }
 
-QString columnDefinition(const ColumnDescriptor& c, const QString& creationDay) {
+QString columnDefinition(const ColumnDescriptor& c, const QString& creationDay,
+                         SqlDialect::Engine engine) {
     switch (c.type) {
     case ColumnType::Long:
         return c.name + QStringLiteral(" INTEGER DEFAULT 0");
@@ -105,7 +106,7 @@ QString columnDefinition(const ColumnDescriptor& c, const QString& creationDay) 
     case ColumnType::Text:
         break;
     }
-    return c.name + QLatin1Char(' ') + SqlDialect::textColumnType(c.size);
+    return c.name + QLatin1Char(' ') + SqlDialect::textColumnType(c.size, engine, c.name);
 }
 
 QString orderIndexSql(const TableDescriptor& t, const OrderIndex& i, bool ifMissing) {
@@ -162,7 +163,23 @@ bool catalogueNames(QSqlDatabase& db, const QString& sql, QStringList* names, QS
 }
 
 bool tableNames(QSqlDatabase& db, QStringList* names, QSqlError* failure) {
-    return catalogueNames(db, SqlDialect::tableNamesSql(), names, failure);
+    return catalogueNames(db, SqlDialect::tableNamesSql(SqlDialect::engineOf(db)), names, failure);
+}
+
+// Starts the transaction that holds the shop's write lock; false leaves no
+// transaction open.
+bool beginWrite(QSqlDatabase& db, QSqlError* failure) {
+    QSqlQuery q(db);
+    const QStringList statements = SqlDialect::beginWriteStatements(SqlDialect::engineOf(db));
+    for (int i = 0; i < statements.size(); ++i) {
+        if (!q.exec(statements[i])) {
+            *failure = q.lastError();
+            if (i > 0)
+                QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+            return false;
+        }
+    }
+    return true;
 }
 
 // The tables of the schema that `existing` lacks. The engine treats table
@@ -193,9 +210,9 @@ bool EnsureSchema(QSqlDatabase& db, QString* error, bool* busy) {
     if (missingTables(existing).isEmpty())
         return true;
 
+    if (!beginWrite(db, &failure))
+        return fail(failure);
     QSqlQuery q(db);
-    if (!q.exec(SqlDialect::beginWriteSql()))
-        return fail(q.lastError());
     auto rollBack = [&](const QSqlError& e) {
         QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
         return fail(e);
@@ -211,7 +228,7 @@ bool EnsureSchema(QSqlDatabase& db, QString* error, bool* busy) {
         QStringList defs;
         QStringList indexes;
         for (const ColumnDescriptor& c : t->columns) {
-            defs << columnDefinition(c, creationDay);
+            defs << columnDefinition(c, creationDay, SqlDialect::engineOf(db));
             if (c.indexed)
                 indexes << QStringLiteral("CREATE INDEX %1 ON %2 (%1)").arg(c.name, t->name);
         }
@@ -238,7 +255,8 @@ IndexOutcome EnsureOrderIndexes(QSqlDatabase& db, QString* reason) {
     QStringList tables;
     QStringList indexes;
     if (!tableNames(db, &tables, &failure) ||
-        !catalogueNames(db, SqlDialect::indexNamesSql(), &indexes, &failure))
+        !catalogueNames(db, SqlDialect::indexNamesSql(SqlDialect::engineOf(db)), &indexes,
+                        &failure))
         return skip(failure);
     // Read first, so that an open that finds them all takes no write lock.
     QStringList missing;
@@ -251,17 +269,18 @@ IndexOutcome EnsureOrderIndexes(QSqlDatabase& db, QString* reason) {
         return IndexOutcome::UpToDate;
 
     // Another station's write is not waited out: the next open tries again.
+    const SqlDialect::Engine engine = SqlDialect::engineOf(db);
     QSqlQuery q(db);
-    q.exec(SqlDialect::busyTimeoutSql(SqlDialect::kShortWaitMs));
-    const bool began = q.exec(SqlDialect::beginWriteSql());
+    q.exec(SqlDialect::busyTimeoutSql(SqlDialect::kShortWaitMs, engine));
+    const bool began = beginWrite(db, &failure);
     bool ok = began;
     for (const QString& sql : missing)
         ok = ok && q.exec(sql);
     ok = ok && q.exec(QStringLiteral("COMMIT"));
-    const QSqlError e = q.lastError();
+    const QSqlError e = began ? q.lastError() : failure;
     if (!ok && began)
         QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-    q.exec(SqlDialect::busyTimeoutSql(SqlDialect::kBusyTimeoutMs));
+    q.exec(SqlDialect::busyTimeoutSql(SqlDialect::kBusyTimeoutMs, engine));
     return ok ? IndexOutcome::Added : skip(e);
 }
 

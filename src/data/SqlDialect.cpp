@@ -1,6 +1,7 @@
 #include "data/SqlDialect.h"
 
 #include "core/ValueHelpers.h"
+#include "data/ServerSource.h"
 
 #include <QSqlDriver>
 #include <sqlite3.h>
@@ -13,7 +14,17 @@
 
 namespace SqlDialect {
 
+Engine engineOf(const QString& databaseName) {
+    return ServerSource::isServerSource(databaseName) ? Engine::Server : Engine::File;
+}
+
+Engine engineOf(const QSqlDatabase& db) {
+    return ServerSource::isServer(db) ? Engine::Server : Engine::File;
+}
+
 QSqlDatabase addDatabase(const QString& connectionName, const QString& file, bool create) {
+    if (engineOf(file) == Engine::Server)
+        return ServerSource::addDatabase(connectionName, file);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
     QUrl url = QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath());
     url.setQuery(create ? QStringLiteral("mode=rwc") : QStringLiteral("mode=rw"));
@@ -23,7 +34,9 @@ QSqlDatabase addDatabase(const QString& connectionName, const QString& file, boo
     return db;
 }
 
-QString busyTimeoutSql(int ms) {
+QString busyTimeoutSql(int ms, Engine engine) {
+    if (engine == Engine::Server)
+        return QStringLiteral("SET lock_timeout = %1").arg(ms);
     return QStringLiteral("PRAGMA busy_timeout = %1").arg(ms);
 }
 
@@ -42,6 +55,10 @@ void foldFunction(sqlite3_context* context, int, sqlite3_value** argv) {
 } // namespace
 
 bool prepareOpened(const QSqlDatabase& db) {
+    // The server's folding function is made with the shop (see
+    // prepareServerShopStatements).
+    if (engineOf(db) == Engine::Server)
+        return true;
     const QVariant handle = db.driver()->handle();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
         return false;
@@ -60,35 +77,98 @@ QString beginWriteSql() {
     return QStringLiteral("BEGIN IMMEDIATE");
 }
 
-QString textColumnType(int size) {
+QStringList beginWriteStatements(Engine engine) {
+    if (engine == Engine::File)
+        return {beginWriteSql()};
+    return {
+        QStringLiteral("BEGIN"),
+        QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('orbpro.' || current_schema()))")};
+}
+
+QString textColumnType(int size, Engine engine, const QString& column) {
+    // citext keeps every comparison the program writes (=, <, ORDER BY, LIKE,
+    // indexes) blind to letter case without rewriting a statement, as
+    // COLLATE NOCASE does on the file.
+    if (engine == Engine::Server)
+        return QStringLiteral("public.citext CHECK (char_length(%1) <= %2)").arg(column).arg(size);
     return QStringLiteral("VARCHAR(%1) COLLATE NOCASE").arg(size);
 }
 
-QString tableNamesSql() {
+QString catalogueName(const QString& table, Engine engine) {
+    return engine == Engine::Server ? table.toLower() : table;
+}
+
+QString tableNamesSql(Engine engine) {
+    if (engine == Engine::Server)
+        return QStringLiteral("SELECT upper(table_name) FROM information_schema.tables "
+                              "WHERE table_schema = current_schema()");
     return QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'");
 }
 
-QString indexNamesSql() {
+QString indexNamesSql(Engine engine) {
+    if (engine == Engine::Server)
+        return QStringLiteral(
+            "SELECT upper(indexname) FROM pg_indexes WHERE schemaname = current_schema()");
     return QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'");
 }
 
-QString rowLocator() {
-    return QStringLiteral("rowid");
+QString rowLocator(Engine engine) {
+    return engine == Engine::Server ? QStringLiteral("ctid") : QStringLiteral("rowid");
 }
 
-QVariant insertedLocator(const QSqlQuery& query) {
+QString writtenLocatorSql(Engine engine) {
+    return engine == Engine::Server ? QStringLiteral(" RETURNING ctid") : QString();
+}
+
+QVariant insertedLocator(QSqlQuery& query, Engine engine) {
+    if (engine == Engine::Server)
+        return query.next() ? query.value(0) : QVariant();
     return query.lastInsertId();
 }
 
-bool nullsSortFirstAscending() {
-    return true;
+bool nullsSortFirstAscending(Engine engine) {
+    return engine == Engine::File;
+}
+
+QStringList prepareServerShopStatements(const QString& schema) {
+    // `schema` is one of the names ServerSource makes ([a-z][a-z0-9_]*).
+    return {QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(schema),
+            QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext SCHEMA public"),
+            // As FoldedText(): compatibility decomposition, marks dropped, upper case.
+            QStringLiteral(
+                "DO $$ BEGIN IF to_regprocedure('%1.orb_fold(text)') IS NULL THEN "
+                "CREATE FUNCTION %1.orb_fold(text) RETURNS text LANGUAGE sql IMMUTABLE STRICT AS "
+                "$f$ SELECT upper(regexp_replace(normalize($1, NFKD), "
+                "'[\u0300-\u036f\u1ab0-\u1aff\u1dc0-\u1dff\u20d0-\u20ff\ufe20-\ufe2f]', "
+                "'', 'g')) $f$; END IF; END $$")
+                .arg(schema)};
 }
 
 bool isBusy(const QSqlError& error) {
+    const QString state = error.nativeErrorCode();
+    // lock_timeout, serialization failure and deadlock on the server.
+    if (state == QLatin1String("55P03") || state == QLatin1String("40001") ||
+        state == QLatin1String("40P01"))
+        return true;
+    // Any other five-character code is the server's SQLSTATE, not SQLite's.
+    if (state.size() == 5)
+        return false;
     // SQLITE_BUSY (5) and SQLITE_LOCKED (6), also in their extended forms.
     bool ok = false;
     const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
     return ok && (code == 5 || code == 6);
+}
+
+bool isConnectionLost(const QSqlError& error) {
+    const QString state = error.nativeErrorCode();
+    if (state.startsWith(QLatin1String("08")) || state == QLatin1String("57P01") ||
+        state == QLatin1String("57P02") || state == QLatin1String("57P03"))
+        return true;
+    const QString text = error.databaseText();
+    return error.type() == QSqlError::ConnectionError ||
+           text.contains(QLatin1String("server closed the connection")) ||
+           text.contains(QLatin1String("no connection to the server")) ||
+           text.contains(QLatin1String("terminating connection"));
 }
 
 QString fileProblem(const QString& path) {

@@ -7,11 +7,18 @@
 
 class QSqlQuery;
 
-// Everything the data layer says that only the SQLite engine understands: the
-// driver, how a file is opened, locking statements, collation, the catalogue,
-// the physical row locator and its lock errors. A server backend replaces this
-// unit; record sets, services and windows only use what it offers.
+// Everything the data layer says that only one engine understands: the
+// driver, how a database is opened, locking statements, collation, the
+// catalogue, the physical row locator and its lock errors. Two engines speak
+// through it: the SQLite file of a shop folder and a PostgreSQL server (see
+// ServerSource). Record sets, services and windows only use what it offers.
 namespace SqlDialect {
+
+enum class Engine { File, Server };
+// The engine of a database name (a file path or a server source text).
+Engine engineOf(const QString& databaseName);
+// The engine of an added handle.
+Engine engineOf(const QSqlDatabase& db);
 
 // How long a statement waits for another station's lock before it fails.
 inline constexpr int kBusyTimeoutMs = 5000;
@@ -22,10 +29,11 @@ inline constexpr int kWriteWaitMs = 30000;
 // station's lock before it leaves the file for the next open.
 inline constexpr int kShortWaitMs = 250;
 // Sets how long the statements of a handle wait for another station's lock.
-QString busyTimeoutSql(int ms);
+QString busyTimeoutSql(int ms, Engine engine = Engine::File);
 
 // Adds a handle on `file` under `connectionName` (not yet opened). Without
-// `create` a missing file is an error, never silently created.
+// `create` a missing file is an error, never silently created. A server source
+// text adds a handle on that server's shop.
 QSqlDatabase addDatabase(const QString& connectionName, const QString& file, bool create);
 
 // Makes the program's own SQL functions known on a connection just opened;
@@ -38,30 +46,51 @@ QString foldedText(const QString& expression);
 
 // Starts a transaction that takes the file's write lock at once.
 QString beginWriteSql();
+// The statements, run in turn, that start a transaction holding the shop's
+// write lock, so that the next number read inside it is the writer's alone.
+// On the server the lock is a transaction-level advisory lock on the shop's
+// schema: writers of one shop queue as on the file, readers never wait.
+QStringList beginWriteStatements(Engine engine);
 
-// Column type of a text column of at most `size` characters; it compares,
-// sorts and is indexed without regard to letter case.
-QString textColumnType(int size);
+// Column type of a text column `column` of at most `size` characters; it
+// compares, sorts and is indexed without regard to letter case.
+QString textColumnType(int size, Engine engine = Engine::File, const QString& column = {});
+
+// A table's name as the engine's catalogue spells it (the server folds
+// unquoted names to lower case), for QSqlDatabase::record().
+QString catalogueName(const QString& table, Engine engine);
 
 // Names of the tables in the database, one per row.
-QString tableNamesSql();
+QString tableNamesSql(Engine engine = Engine::File);
 // Names of the indexes in the database, one per row.
-QString indexNamesSql();
+QString indexNamesSql(Engine engine = Engine::File);
 
 // An expression that names one stored row of a table, for rows whose key
 // columns do not tell them apart (a file may hold a key twice: nothing in the
 // file forbids it) and for tables that have no key.
-QString rowLocator();
+// The server's locator moves when a row is written, so the statement that
+// writes it hands the new one back (writtenLocatorSql is added to it).
+QString rowLocator(Engine engine = Engine::File);
+// What an INSERT or UPDATE adds to hand back the locator of the row written.
+QString writtenLocatorSql(Engine engine);
 // The locator of the row the last INSERT on `query` added.
-QVariant insertedLocator(const QSqlQuery& query);
+QVariant insertedLocator(QSqlQuery& query, Engine engine = Engine::File);
 
 // Whether nulls sort before every value in ascending order (and so after
 // every value in descending order).
-bool nullsSortFirstAscending();
+bool nullsSortFirstAscending(Engine engine = Engine::File);
 
 // The error says another connection holds the lock (busy or locked), as
 // opposed to a fault of the file or the statement.
 bool isBusy(const QSqlError& error);
+// The error says the connection to the server is gone (restarted, cable
+// pulled): nothing of an unfinished transaction was kept.
+bool isConnectionLost(const QSqlError& error);
+
+// The statements that prepare a new server shop before its tables are made:
+// its schema, the case-blind text type and the folding function. Each makes
+// only what is missing.
+QStringList prepareServerShopStatements(const QString& schema);
 
 // Why a file cannot be used as a database (empty, not a database, truncated);
 // empty text when it looks sound. Reads the file's header only.

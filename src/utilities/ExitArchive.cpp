@@ -6,6 +6,7 @@
 #include "core/Shutdown.h"
 #include "core/ValueHelpers.h"
 #include "data/Database.h"
+#include "data/ServerSource.h"
 #include "utilities/BackgroundWork.h"
 
 #include <QDateTime>
@@ -26,6 +27,9 @@ QString NextArchiveLetter(const QString& stored) {
 }
 
 void ArchiveOnExit() {
+    // A shop on a database server has no file here to archive.
+    if (ServerSource::isServerSource(AppState.databasePath))
+        return;
     // Commands stay blocked while the file is packed; a second request to
     // stop is this same stop.
     MaintenanceLock lock(MaintenanceLock::Pending::Drop);

@@ -11,6 +11,7 @@
 #include "core/StatusLine.h"
 #include "core/ValueHelpers.h"
 #include "data/Database.h"
+#include "data/ServerSource.h"
 #include "utilities/Archive.h"
 #include "utilities/BackgroundWork.h"
 #include "utilities/FolderChooser.h"
@@ -93,6 +94,18 @@ void openFolder(const QString& folder) {
 QString config(const QString& key) {
     return ReadSetting(QString::fromLatin1(kSettingsFile), QString::fromLatin1(kConfigSection),
                        key);
+}
+
+// A shop kept on a database server has no file here to pack or replace: the
+// user is told how its data is saved instead, and nothing is touched.
+bool onServer(const QString& title) {
+    if (!ServerSource::isServerSource(AppState.databasePath))
+        return false;
+    showMessage(QStringLiteral("This shop's data is kept on the database server, not in a file of "
+                               "this folder.  Copy it to a folder with orbpro --copy-data and back "
+                               "up that folder, or use the server's own backup."),
+                title, PromptIcon::Information);
+    return true;
 }
 
 bool sameFile(const QString& a, const QString& b) {
@@ -246,7 +259,8 @@ void frmBACKUP::chooseFolder() {
 }
 
 void frmBACKUP::folderButton() {
-    if (m_working)
+    if (m_working || onServer(restoreMode() ? QStringLiteral("Restore Database")
+                                            : QStringLiteral("Backup Database")))
         return;
     if (!restoreMode()) {
         BackupDatabase(txtBACKUPPATH->text());
@@ -258,7 +272,8 @@ void frmBACKUP::folderButton() {
 }
 
 void frmBACKUP::driveButton() {
-    if (m_working)
+    if (m_working || onServer(restoreMode() ? QStringLiteral("Restore Database")
+                                            : QStringLiteral("Backup Database")))
         return;
     if (!restoreMode()) {
         BackupDatabase(QStringLiteral("A"));
@@ -288,6 +303,8 @@ void frmBACKUP::BackupDatabase(const QString& target) {
     const QDateTime started = QDateTime::currentDateTimeUtc();
     const bool toMedium = target == QLatin1String("A");
     const QString title = QStringLiteral("Backup Database");
+    if (onServer(title))
+        return;
     QString folder;
     if (toMedium) {
         folder = archive::RemovableMediumRoot();
@@ -380,6 +397,8 @@ void frmBACKUP::RestoreDatabase(const QString& source, const QString& databaseNa
     const QDateTime started = QDateTime::currentDateTimeUtc();
     const bool fromMedium = source == QLatin1String("A");
     const QString title = QStringLiteral("Restore Database");
+    if (onServer(title))
+        return;
     const QString zipName = archive::BackupZipName(databaseName);
     if (zipName.isEmpty()) {
         showMessage(QStringLiteral("The database %1 cannot be restored: its backup file would "

@@ -7,6 +7,7 @@
 #include "core/Shutdown.h"
 #include "core/ValueHelpers.h"
 #include "data/Database.h"
+#include "data/ShopLocation.h"
 #include "utilities/FolderChooser.h"
 
 #include <QCheckBox>
@@ -110,14 +111,42 @@ const FieldSpec kFields[] = {
     {.name = "lblDATABASENAME",
      .rect = {240, 2400, 6720, 435},
      .style = {.face = "MS Sans Serif", .pointSize = 8.25, .bold = true, .text = kDarkRed}},
+    // Where the shop's data is kept: the data folder's file, or a database
+    // server several stations share (a libpq connection string, never a
+    // password).
+    {.name = "fraSOURCE",
+     .kind = FieldKind::Frame,
+     .rect = {240, 2880, 6720, 735},
+     .text = "Data source",
+     .style = captionFont()},
+    {.name = "optFOLDER",
+     .kind = FieldKind::Option,
+     .rect = {120, 315, 1500, 285},
+     .text = "This folder",
+     .tab = 12,
+     .style = captionFont(),
+     .parent = "fraSOURCE"},
+    {.name = "optSERVER",
+     .kind = FieldKind::Option,
+     .rect = {1680, 315, 1020, 285},
+     .text = "Server:",
+     .tab = 13,
+     .style = captionFont(),
+     .parent = "fraSOURCE"},
+    {.name = "txtSERVER",
+     .kind = FieldKind::Text,
+     .rect = {2760, 300, 3840, 315},
+     .tab = 14,
+     .style = captionFont(),
+     .parent = "fraSOURCE"},
     {.name = "cmdOK",
      .kind = FieldKind::Button,
-     .rect = {1920, 2880, 1335, 375},
+     .rect = {1920, 3720, 1335, 375},
      .text = "&Ok",
      .tab = 10},
     {.name = "cmdCANCEL",
      .kind = FieldKind::Button,
-     .rect = {3840, 2880, 1335, 375},
+     .rect = {3840, 3720, 1335, 375},
      .text = "&Close",
      .tab = 11},
 };
@@ -146,7 +175,7 @@ frmSETUPPARAM::frmSETUPPARAM() {
                                      {.name = "frmSETUPPARAM",
                                       .title = "Setup System Parameters",
                                       .width = 7185,
-                                      .height = 3705,
+                                      .height = 4545,
                                       .modal = false},
                                      kFields);
     chkCANADA = f.get<QCheckBox>("chkCANADA");
@@ -165,6 +194,9 @@ frmSETUPPARAM::frmSETUPPARAM() {
     cboTOTAL_PROSHOP = f.get<QComboBox>("cboTOTAL_PROSHOP");
     lblDEFPS = f.get<QLabel>("lblDEFPS");
     cboDEFAULT_PROSHOP = f.get<QComboBox>("cboDEFAULT_PROSHOP");
+    optFOLDER = f.get<QRadioButton>("optFOLDER");
+    optSERVER = f.get<QRadioButton>("optSERVER");
+    txtSERVER = f.get<QLineEdit>("txtSERVER");
     cmdOK = f.get<QPushButton>("cmdOK");
     cmdCANCEL = f.get<QPushButton>("cmdCANCEL");
     opt640x480->setChecked(true);
@@ -175,6 +207,7 @@ frmSETUPPARAM::frmSETUPPARAM() {
     connect(cboDEFAULT_PROSHOP, &QComboBox::currentIndexChanged, this,
             &frmSETUPPARAM::defaultChosen);
     connect(cmdSELDIR, &QPushButton::clicked, this, &frmSETUPPARAM::chooseFolder);
+    connect(optSERVER, &QRadioButton::toggled, txtSERVER, &QLineEdit::setEnabled);
     connect(cmdOK, &QPushButton::clicked, this, &frmSETUPPARAM::save);
     connect(cmdCANCEL, &QPushButton::clicked, this, &QWidget::close);
     txtDATAPATH->installEventFilter(this);
@@ -232,6 +265,10 @@ void frmSETUPPARAM::load() {
     }
     // A stored default above the stored total is lowered to it, as a choice would be.
     defaultChosen();
+    m_storedServer = config("SERVER").trimmed();
+    txtSERVER->setText(m_storedServer);
+    (m_storedServer.isEmpty() ? optFOLDER : optSERVER)->setChecked(true);
+    txtSERVER->setEnabled(optSERVER->isChecked());
 }
 
 void frmSETUPPARAM::multiShopClicked() {
@@ -294,7 +331,27 @@ void frmSETUPPARAM::save() {
     QString dataPath = txtDATAPATH->text();
     QString folder = FolderPath(dataPath);
     const QString databaseName = FileNamePart(AppState.databasePath);
-    if (absoluteFolder(folder) != absoluteFolder(AppState.dataFolder) &&
+    const bool onServer = optSERVER->isChecked();
+    const QString server = onServer ? txtSERVER->text().trimmed() : QString();
+    if (onServer) {
+        // The server and the shop's tables are checked before any setting
+        // is written: a failure leaves every setting as it was.
+        const QString shopFile =
+            chkENABLE_MULTICOMP->isChecked()
+                ? QStringLiteral("BPDATA%1.MDB").arg(cboDEFAULT_PROSHOP->currentText())
+                : QStringLiteral("BPDATA.MDB");
+        const QString problem =
+            server.isEmpty() ? QStringLiteral("Enter the connection string of the database server.")
+                             : CheckServerShop(server, shopFile);
+        if (!problem.isEmpty()) {
+            showMessage(QStringLiteral("The database server cannot be used.  %1  Nothing has been "
+                                       "changed.")
+                            .arg(problem),
+                        QStringLiteral("Error"), PromptIcon::Critical);
+            return;
+        }
+    }
+    if (!onServer && absoluteFolder(folder) != absoluteFolder(AppState.dataFolder) &&
         findEntryNoCase(folder, databaseName).isEmpty()) {
         const QString shown = folder.isEmpty() ? QDir::currentPath() : folder;
         if (!askYesNo(QStringLiteral("There is no database %1 in %2.  Use that folder for the "
@@ -308,7 +365,7 @@ void frmSETUPPARAM::save() {
     const QString mode = opt1024x768->isChecked()  ? QStringLiteral("1024x768")
                          : opt800x600->isChecked() ? QStringLiteral("800x600")
                                                    : QStringLiteral("640x480");
-    const SettingValues values = {
+    SettingValues values = {
         {QStringLiteral("MULTI_PROSHOP"), yesNo(chkENABLE_MULTICOMP->isChecked())},
         {QStringLiteral("TOTAL_PROSHOP"), cboTOTAL_PROSHOP->currentText()},
         {QStringLiteral("DEFAULT_PROSHOP"), cboDEFAULT_PROSHOP->currentText()},
@@ -317,6 +374,10 @@ void frmSETUPPARAM::save() {
         {QStringLiteral("SHAREDATA"), yesNo(chkSHARED->isChecked())},
         {QStringLiteral("SCREENRES"), mode},
     };
+    // After the others, and only once a server was chosen: older files and
+    // older copies of the program never see it otherwise.
+    if (onServer || !m_storedServer.isEmpty())
+        values.append({QStringLiteral("SERVER"), server});
     QString error;
     if (!WriteSettings(QString::fromLatin1(kSettingsFile), QString::fromLatin1(kConfigSection),
                        values, &error)) {
@@ -325,6 +386,7 @@ void frmSETUPPARAM::save() {
         return;
     }
     AppState.dataFolder = folder;
+    SetServerConnection(server);
     showMessage(QStringLiteral("Settings Saved!  Please exit ORB Pro Shop and restart for "
                                "settings to fully take affect!"),
                 QStringLiteral("Message"));

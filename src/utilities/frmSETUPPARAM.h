@@ -40,6 +40,9 @@ public:
     QComboBox* cboTOTAL_PROSHOP = nullptr;
     QLabel* lblDEFPS = nullptr;
     QComboBox* cboDEFAULT_PROSHOP = nullptr;
+    QRadioButton* optFOLDER = nullptr;
+    QRadioButton* optSERVER = nullptr;
+    QLineEdit* txtSERVER = nullptr;
     QPushButton* cmdOK = nullptr;
     QPushButton* cmdCANCEL = nullptr;
 
@@ -65,4 +68,5 @@ private:
     bool m_choosingFolder = false;
     bool m_saving = false; // Ok is running: its own messages do not close the dialog
     QString m_storedDataPath;
+    QString m_storedServer;
 };

@@ -63,6 +63,14 @@ void TestCommandLine::parse_data() {
     QTest::newRow("--import-bowlers empty")
         << QStringList{"--import-bowlers="} << Action::Misused << ""
         << "The option --import-bowlers needs a file.";
+    QTest::newRow("--copy-data FROM TO")
+        << QStringList{"--copy-data", "shop", "server:host=/x"} << Action::CopyData << ""
+        << "";
+    QTest::newRow("--copy-data without target")
+        << QStringList{"--copy-data", "shop"} << Action::Misused << ""
+        << "The option --copy-data needs a source and a target.";
+    QTest::newRow("--replace alone") << QStringList{"--replace"} << Action::Misused << ""
+                                     << "The option --replace goes with --copy-data.";
     QTest::newRow("stray argument") << QStringList{"BPDATA.MDB"} << Action::Misused << ""
                                     << "Unexpected argument 'BPDATA.MDB'.";
 }
@@ -76,6 +84,11 @@ void TestCommandLine::parse() {
     QCOMPARE(c.action, action);
     if (action == Action::Run || isCsvAction(action))
         QCOMPARE(c.shopFolder, shop);
+    if (action == Action::CopyData) {
+        QCOMPARE(c.copyFrom, arguments[1]);
+        QCOMPARE(c.copyTo, arguments[2]);
+        QVERIFY(!c.replace);
+    }
     QCOMPARE(c.error, error);
 }
 

@@ -1,10 +1,13 @@
-// Another copy of the program adding bowlers to a shared file. Prints
+// Another copy of the program adding bowlers to a shared database. Prints
 // "ready", waits for a line on its input (so that several copies start at
-// once), inserts `count` bowlers through InsertWithNextId into BPDATA.MDB in
-// `folder`, then prints "inserted <n> failed <n> retries <n> ms <n>" and exits
-// 0 only when every insert succeeded.
+// once), inserts `count` bowlers through InsertWithNextId into `database`
+// (BPDATA.MDB in `folder` unless given; a server source names a server shop),
+// or with a bowler number `count` cards of that bowler as the card screen
+// adds them, then prints "inserted <n> failed <n> retries <n> ms <n>" and
+// exits 0 only when every insert succeeded.
 #include "data/DataConnections.h"
 #include "data/RecordServices.h"
+#include "records/CardRecord.h"
 
 #include <QApplication>
 #include <QDir>
@@ -14,15 +17,18 @@
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: insertworker <folder> <count> <name>\n");
+    if (argc < 4 || argc > 6) {
+        std::fprintf(stderr, "usage: insertworker <folder> <count> <name> [database] [bowler]\n");
         return 2;
     }
     QDir::setCurrent(QString::fromLocal8Bit(argv[1]));
     const int count = QByteArray(argv[2]).toInt();
     const QString name = QString::fromLocal8Bit(argv[3]);
+    const QString database =
+        argc > 4 ? QString::fromLocal8Bit(argv[4]) : QStringLiteral("BPDATA.MDB");
+    const int32_t cardsOf = argc > 5 ? QByteArray(argv[5]).toInt() : 0;
     DataConnection& d = DataConnections::instance().Data1;
-    d.setDatabaseName(QStringLiteral("BPDATA.MDB"));
+    d.setDatabaseName(database);
     if (!d.database().isOpen()) {
         std::fprintf(stderr, "%s\n", qPrintable(d.lastError()));
         return 2;
@@ -38,6 +44,18 @@ int main(int argc, char** argv) {
     timer.start();
     for (int i = 0; i < count; ++i) {
         QString error;
+        if (cardsOf > 0) {
+            DrillCard card;
+            card.bowlerId = cardsOf;
+            card.values.insert(QStringLiteral("BP_HNOTE"), name + QString::number(i));
+            if (SaveDrillCard(card, CardSaveMode::SaveNew, &error) > 0) {
+                ++inserted;
+            } else {
+                ++failed;
+                std::fprintf(stderr, "card %d: %s\n", i, qPrintable(error));
+            }
+            continue;
+        }
         const int32_t id = InsertWithNextId(
             QStringLiteral("BPBOWLER"), QStringLiteral("BP_PIDNUM"),
             [&](DataConnection& row, int32_t) {

@@ -2,6 +2,7 @@
 #include "data/DataConnections.h"
 #include "data/Database.h"
 #include "data/RecordServices.h"
+#include "support/EngineFixture.h"
 #include "support/TestSupport.h"
 
 #include "data/SqlDialect.h"
@@ -48,9 +49,12 @@ private slots:
     void insertAllocatesInsideItsTransaction();
     void insertWritesNothingWhenAValueIsRefused();
     void insertWaitsOutALongWriteElsewhere();
+    void twoProgramsInsertingAtOnce_data();
     void twoProgramsInsertingAtOnce();
 
 private:
+    TestEngine m_engine = testEngine();
+    QString m_database;
     std::unique_ptr<TempWorkingFolder> m_folder;
     std::unique_ptr<ScriptedPrompter> m_prompter;
 };
@@ -60,13 +64,15 @@ void TestRecordServices::init() {
     m_folder = std::make_unique<TempWorkingFolder>();
     m_folder->copyHelpDatabase();
     m_prompter = std::make_unique<ScriptedPrompter>();
-    QVERIFY(OpenOrCreateDatabase(QStringLiteral("BPDATA.MDB")));
-    QVERIFY(SetDataConnections(QStringLiteral("LOAD"), QStringLiteral("BPDATA.MDB")));
+    m_database = freshTestShop(m_engine);
+    QVERIFY(OpenOrCreateDatabase(m_database));
+    QVERIFY(SetDataConnections(QStringLiteral("LOAD"), m_database));
     m_prompter->shown.clear();
 }
 
 void TestRecordServices::cleanup() {
     SetDataConnections(QStringLiteral("UNLOAD"), QString());
+    dropTestShop(m_database);
     m_prompter.reset();
     m_folder.reset();
 }
@@ -101,13 +107,13 @@ void TestRecordServices::nextIdRefusesUnknownColumns() {
 
 void TestRecordServices::insertAllocatesInsideItsTransaction() {
     addBowler(4);
-    OtherProgram other;
+    OtherStation other(m_database);
     bool otherCouldWrite = true;
     const int32_t id =
         InsertWithNextId(QStringLiteral("BPBOWLER"), QStringLiteral("BP_PIDNUM"),
                          [&](DataConnection& d, int32_t newId) {
                              // While the number is held, the other copy can take no number.
-                             otherCouldWrite = other.exec(QStringLiteral("BEGIN IMMEDIATE"));
+                             otherCouldWrite = other.takeWriteLock();
                              d.setValue(QStringLiteral("BP_PLNAME"), QStringLiteral("JONES"));
                              d.setValue(QStringLiteral("BP_PFNAME"), QString::number(newId));
                              return true;
@@ -118,8 +124,8 @@ void TestRecordServices::insertAllocatesInsideItsTransaction() {
     QCOMPARE(d.value(QStringLiteral("BP_PIDNUM")).toInt(), 5); // Data1 holds the new row
     QCOMPARE(d.value(QStringLiteral("BP_PLNAME")).toString(), QStringLiteral("JONES"));
     // Committed: the other copy writes again and the next number follows.
-    QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
-    QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
+    QVERIFY(other.takeWriteLock());
+    other.release();
     QCOMPARE(InsertWithNextId(QStringLiteral("BPBOWLER"), QStringLiteral("BP_PIDNUM"), nullptr), 6);
 }
 
@@ -135,32 +141,25 @@ void TestRecordServices::insertWritesNothingWhenAValueIsRefused() {
     QCOMPARE(id, 0);
     QVERIFY2(error.contains(QStringLiteral("BP_PSTATE")), qPrintable(error));
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BPBOWLER")), 0);
-    OtherProgram other; // the write lock is gone
-    QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
-    QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
+    OtherStation other(m_database); // the write lock is gone
+    QVERIFY(other.takeWriteLock());
+    other.release();
 }
 
 void TestRecordServices::insertWaitsOutALongWriteElsewhere() {
     // Another station holds the write lock for longer than one statement
     // waits for it.
     std::atomic<bool> locked{false};
-    const QString file = m_folder->file(QStringLiteral("BPDATA.MDB"));
+    const QString database =
+        m_engine == TestEngine::File ? m_folder->file(QStringLiteral("BPDATA.MDB")) : m_database;
     std::thread other([&] {
-        {
-            QSqlDatabase db =
-                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("long_writer"));
-            db.setDatabaseName(file);
-            db.open();
-            QSqlQuery q(db);
-            q.exec(QStringLiteral("BEGIN IMMEDIATE"));
-            q.exec(
-                QStringLiteral("INSERT INTO BPBOWLER (BP_PIDNUM, BP_PLNAME) VALUES (1, 'OTHER')"));
-            locked = true;
-            QThread::msleep(SqlDialect::kBusyTimeoutMs + 1500);
-            q.exec(QStringLiteral("COMMIT"));
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("long_writer"));
+        OtherStation writer(database, true);
+        writer.takeWriteLock();
+        writer.exec(
+            QStringLiteral("INSERT INTO BPBOWLER (BP_PIDNUM, BP_PLNAME) VALUES (1, 'OTHER')"));
+        locked = true;
+        QThread::msleep(SqlDialect::kBusyTimeoutMs + 1500);
+        writer.commit();
     });
     while (!locked)
         QThread::msleep(5);
@@ -179,17 +178,32 @@ void TestRecordServices::insertWaitsOutALongWriteElsewhere() {
     QVERIFY(d.busyRetries() > retriesBefore);
 }
 
+void TestRecordServices::twoProgramsInsertingAtOnce_data() {
+    QTest::addColumn<bool>("cards");
+    QTest::newRow("bowlers") << false;
+    QTest::newRow("cards of one bowler") << true;
+}
+
 void TestRecordServices::twoProgramsInsertingAtOnce() {
-    // Two copies of the program, each its own process, add bowlers to the
-    // same file as fast as they can.
+    // Two copies of the program, each its own process, add bowlers (or cards
+    // of one bowler) to the same shop as fast as they can.
+    QFETCH(bool, cards);
     const QString worker =
         qEnvironmentVariable("ORBPRO_BUILD_DIR") + QStringLiteral("/insertworker");
     QVERIFY2(QFileInfo(worker).isExecutable(), qPrintable(worker));
     const int each = 500;
+    if (cards)
+        addBowler(42);
     QProcess first;
     QProcess second;
-    first.start(worker, {m_folder->path(), QString::number(each), QStringLiteral("FIRST")});
-    second.start(worker, {m_folder->path(), QString::number(each), QStringLiteral("SECOND")});
+    auto arguments = [&](const QString& name) {
+        QStringList a{m_folder->path(), QString::number(each), name, m_database};
+        if (cards)
+            a << QStringLiteral("42");
+        return a;
+    };
+    first.start(worker, arguments(QStringLiteral("FIRST")));
+    second.start(worker, arguments(QStringLiteral("SECOND")));
     for (QProcess* p : {&first, &second}) {
         QVERIFY(p->waitForReadyRead(60000));
         QCOMPARE(p->readLine().trimmed(), QByteArray("ready"));
@@ -204,6 +218,15 @@ void TestRecordServices::twoProgramsInsertingAtOnce() {
                  qPrintable(QString::fromLocal8Bit(p->readAllStandardError())));
         QVERIFY(report.startsWith(QStringLiteral("inserted %1 failed 0 ").arg(each)));
     }
+    if (cards) {
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BPHAND WHERE BP_HIDNUM = 42")),
+                 2 * each);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(DISTINCT BP_HCARD) FROM BPHAND")), 2 * each);
+        QCOMPARE(count(QStringLiteral("SELECT MAX(BP_HCARD) FROM BPHAND")), 2 * each);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BPHAND WHERE BP_HNOTE LIKE 'SECOND%'")),
+                 each);
+        return;
+    }
     // No number handed out twice, none lost.
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BPBOWLER")), 2 * each);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(DISTINCT BP_PIDNUM) FROM BPBOWLER")), 2 * each);
@@ -212,5 +235,5 @@ void TestRecordServices::twoProgramsInsertingAtOnce() {
              each);
 }
 
-QTEST_MAIN(TestRecordServices)
+ORB_TEST_MAIN_ENGINES(TestRecordServices)
 #include "tst_recordservices.moc"

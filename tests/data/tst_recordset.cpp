@@ -2,6 +2,8 @@
 #include "data/DataConnections.h"
 #include "data/Database.h"
 #include "data/SourceShape.h"
+#include "data/SqlDialect.h"
+#include "support/EngineFixture.h"
 #include "support/TestSupport.h"
 
 #include <QSqlDatabase>
@@ -10,41 +12,11 @@
 #include <memory>
 
 namespace {
-// The same file opened by another copy of the program.
-class OtherStation {
-public:
-    OtherStation() {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kName);
-        db.setDatabaseName(QStringLiteral("BPDATA.MDB"));
-        db.open();
-    }
-    ~OtherStation() {
-        QSqlDatabase::database(kName).close();
-        QSqlDatabase::removeDatabase(kName);
-    }
-    bool exec(const QString& sql, const QVariantList& values = {}) {
-        QSqlQuery q(QSqlDatabase::database(kName));
-        q.prepare(sql);
-        for (const QVariant& v : values)
-            q.addBindValue(v);
-        return q.exec();
-    }
-    QStringList column(const QString& sql) {
-        QSqlQuery q(QSqlDatabase::database(kName));
-        q.exec(sql);
-        QStringList out;
-        while (q.next())
-            out << q.value(0).toString();
-        return out;
-    }
-    static inline const QString kName = QStringLiteral("other_station");
-};
-
-// Compares two values of a sort column as the file sorts them: nulls first,
-// text without regard to letter case.
-int compareSorted(const QVariant& a, const QVariant& b) {
+// Compares two values of a sort column as the engine sorts them: nulls first
+// on the file, last on the server; text without regard to letter case.
+int compareSorted(const QVariant& a, const QVariant& b, bool nullsFirst) {
     if (a.isNull() || b.isNull())
-        return int(!a.isNull()) - int(!b.isNull());
+        return (int(!a.isNull()) - int(!b.isNull())) * (nullsFirst ? 1 : -1);
     if (a.typeId() == QMetaType::QString)
         return a.toString().compare(b.toString(), Qt::CaseInsensitive);
     return a.toLongLong() < b.toLongLong() ? -1 : a.toLongLong() > b.toLongLong();
@@ -70,6 +42,8 @@ private slots:
     void rowChangedByAnotherStationIsNotOverwritten();
 
 private:
+    TestEngine m_engine = testEngine();
+    QString m_database;
     std::unique_ptr<TempWorkingFolder> m_folder;
     std::unique_ptr<ScriptedPrompter> m_prompter;
 };
@@ -79,13 +53,15 @@ void TestRecordSet::init() {
     m_folder = std::make_unique<TempWorkingFolder>();
     m_folder->copyHelpDatabase();
     m_prompter = std::make_unique<ScriptedPrompter>();
-    QVERIFY(OpenOrCreateDatabase(QStringLiteral("BPDATA.MDB")));
-    QVERIFY(SetDataConnections(QStringLiteral("LOAD"), QStringLiteral("BPDATA.MDB")));
+    m_database = freshTestShop(m_engine);
+    QVERIFY(OpenOrCreateDatabase(m_database));
+    QVERIFY(SetDataConnections(QStringLiteral("LOAD"), m_database));
 }
 
 void TestRecordSet::cleanup() {
     DataConnections::instance().Data2.setPageRows(DataConnection::kPageRows);
     SetDataConnections(QStringLiteral("UNLOAD"), QString());
+    dropTestShop(m_database);
     m_prompter.reset();
     m_folder.reset();
 }
@@ -208,7 +184,7 @@ void TestRecordSet::walksEveryRowOnceEachWay() {
     QFETCH(int, rows);
     QFETCH(int, pageRows);
     {
-        OtherStation s;
+        OtherStation s(m_database);
         QVERIFY(s.exec(QStringLiteral("BEGIN")));
         for (int i = 0; i < 350; ++i) {
             QVariant last = QStringLiteral("ADAMS%1").arg(i % 40);
@@ -257,7 +233,8 @@ void TestRecordSet::walksEveryRowOnceEachWay() {
     QCOMPARE(backward.marks, forward.marks);
     for (int i = 1; i < rows; ++i) {
         for (int c = 0; c < sortColumns.size(); ++c) {
-            int cmp = compareSorted(forward.sortValues[i - 1][c], forward.sortValues[i][c]);
+            int cmp = compareSorted(forward.sortValues[i - 1][c], forward.sortValues[i][c],
+                                    m_engine == TestEngine::File);
             if (sortColumns[c].startsWith('-'))
                 cmp = -cmp;
             QVERIFY2(cmp <= 0, qPrintable(QStringLiteral("rows %1 and %2 out of order on %3")
@@ -312,7 +289,7 @@ void TestRecordSet::writesNameTheRowByItsKey() {
     QFETCH(QString, note);
     // Keys (7,1) (7,2) (7,3) (8,1), or identifiers 71, 72, 73, 81.
     const QList<QPair<int, int>> keys = {{7, 1}, {7, 2}, {7, 3}, {8, 1}};
-    OtherStation s;
+    OtherStation s(m_database);
     for (const auto& [a, b] : keys) {
         const QVariantList values =
             key.size() == 2 ? QVariantList{a, b, QStringLiteral("N%1%2").arg(a).arg(b)}
@@ -372,7 +349,7 @@ void TestRecordSet::writesNameTheRowByItsKey() {
 }
 
 void TestRecordSet::rowChangedByAnotherStationIsNotOverwritten() {
-    OtherStation s;
+    OtherStation s(m_database);
     QVERIFY(s.exec(QStringLiteral("INSERT INTO BPHAND (BP_HIDNUM, BP_HCARD, BP_HNOTE) VALUES (7, "
                                   "1, 'FIRST'), (8, 1, 'MINE')")));
     DataConnection& d = DataConnections::instance().Data1;
@@ -393,5 +370,5 @@ void TestRecordSet::rowChangedByAnotherStationIsNotOverwritten() {
     QVERIFY(!d.inTransaction()); // its own transaction was rolled back
 }
 
-QTEST_MAIN(TestRecordSet)
+ORB_TEST_MAIN_ENGINES(TestRecordSet)
 #include "tst_recordset.moc"

@@ -10,6 +10,7 @@
 #include "data/Schema.h"
 #include "support/TestSupport.h"
 #include "utilities/Archive.h"
+#include "utilities/ExitArchive.h"
 #include "utilities/FolderChooser.h"
 #include "utilities/frmBACKUP.h"
 
@@ -107,6 +108,7 @@ private slots:
     void captionsAndTextsFollowTheMode();
     void backupThenRestoreRoundTripsTheData();
     void restoreAnsweredNoDoesNothing();
+    void serverShopIsNeitherPackedNorReplaced();
     void restoreThatCannotBeUsedLeavesTheDatabase_data();
     void restoreThatCannotBeUsedLeavesTheDatabase();
     void failedBackupKeepsThePreviousBackup();
@@ -279,6 +281,30 @@ void TestBackup::restoreAnsweredNoDoesNothing() {
     QVERIFY(filesMatching(".", "*before-restore*").isEmpty());
     QVERIFY(DataConnections::instance().Data1.isOpen());
     QCOMPARE(bowlers(), 2);
+}
+
+void TestBackup::serverShopIsNeitherPackedNorReplaced() {
+    // A shop on a database server has no file here: the commands say how its
+    // data is saved and leave every file alone.
+    QTemporaryDir folder;
+    QVERIFY(makeZip(folder.filePath("BPDATA.ZIP"), {{"BPDATA.MDB", "whatever"}}));
+    const QByteArray before = readAllBytes("BPDATA.MDB");
+    AppState.databasePath = "server:bpdata:host=/nowhere dbname=orbpro";
+    for (const QString& mode : {QString("B"), QString("R")}) {
+        m_prompter->shown.clear();
+        auto w = open(mode);
+        w->txtBACKUPPATH->setText(folder.path());
+        click(w->cmdBACKUPFOLDER);
+        QCOMPARE(m_prompter->titles(),
+                 QStringList{mode == "B" ? "Backup Database" : "Restore Database"});
+        QVERIFY(m_prompter->texts()[0].contains("kept on the database server"));
+    }
+    ArchiveOnExit();
+    AppState.databasePath = "BPDATA.MDB";
+    QCOMPARE(readAllBytes("BPDATA.MDB"), before);
+    QVERIFY(!QFileInfo::exists("BPDATA.ZIP"));
+    QVERIFY(filesMatching("ARCHIVE", "*").isEmpty());
+    QVERIFY(filesMatching(".", "*before-restore*").isEmpty());
 }
 
 void TestBackup::restoreThatCannotBeUsedLeavesTheDatabase_data() {

@@ -2,6 +2,8 @@
 #include "core/Settings.h"
 #include "data/DataConnections.h"
 #include "data/Database.h"
+#include "data/ShopLocation.h"
+#include "support/EngineFixture.h"
 #include "support/TestSupport.h"
 #include "utilities/FolderChooser.h"
 #include "utilities/frmSETUPPARAM.h"
@@ -61,6 +63,7 @@ private slots:
     void anotherWindowClosesTheDialogUnlessTheChooserIsOpen();
     void itsOwnMessagesDoNotCloseTheDialog();
     void failedWriteChangesNothing();
+    void serverIsCheckedBeforeAnythingIsWritten();
     void emptyDataFolderIsTakenOnlyWhenTheUserSaysSo_data();
     void emptyDataFolderIsTakenOnlyWhenTheUserSaysSo();
     void theShopInUseStaysInUse();
@@ -320,6 +323,48 @@ void TestSetupParam::failedWriteChangesNothing() {
     QCOMPARE(AppState.dataFolder, QString("shops/"));
     QCOMPARE(AppState.databasePath, QString("shops/BPDATA.MDB"));
     QVERIFY(d.isVisible());
+}
+
+void TestSetupParam::serverIsCheckedBeforeAnythingIsWritten() {
+    SetupFolder setup;
+    ScriptedPrompter prompter;
+    QVERIFY(SetupFolder::use("BPDATA.MDB"));
+    const QByteArray ini = "[CONFIG]\r\nDATAPATH=\r\nSCREENRES=800x600\r\n";
+    QVERIFY(writeAllBytes("ORBPRO.INI", ini));
+    frmSETUPPARAM& d = show();
+    QVERIFY(d.optFOLDER->isChecked());
+    QVERIFY(!d.txtSERVER->isEnabled());
+    QTest::mouseClick(d.optSERVER, Qt::LeftButton);
+    QVERIFY(d.txtSERVER->isEnabled());
+    d.txtSERVER->setText("host=/nowhere dbname=orbpro password=secret");
+    QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+    QCOMPARE(prompter.titles(), QStringList{"Error"});
+    QVERIFY(prompter.texts()[0].contains("must not hold a password"));
+    QVERIFY(prompter.texts()[0].endsWith("Nothing has been changed."));
+    QVERIFY(!prompter.texts()[0].contains("secret"));
+    QCOMPARE(readAllBytes("ORBPRO.INI"), ini);
+    QCOMPARE(m_reconnects, 0);
+    QCOMPARE(ServerConnection(), QString());
+    QCOMPARE(AppState.databasePath, QString("BPDATA.MDB"));
+
+    if (testServerConnection().isEmpty())
+        QSKIP("ORBPRO_TEST_PG is not set: no test server");
+    const QString shop = "server:bpdata:" + testServerConnection();
+    dropTestShop(shop);
+    prompter.shown.clear();
+    d.txtSERVER->setText(testServerConnection());
+    QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+    QCOMPARE(prompter.titles(), QStringList{"Message"});
+    QCOMPARE(m_reconnects, 1);
+    // Written after the keys that were there, so older copies read the file as before.
+    const QString text = QString::fromUtf8(readAllBytes("ORBPRO.INI"));
+    QVERIFY2(text.trimmed().endsWith("SERVER=" + testServerConnection()), qPrintable(text));
+    QCOMPARE(ServerConnection(), testServerConnection());
+    QCOMPARE(AppState.databasePath, shop);
+    QVERIFY(DataConnections::instance().Data1.database().isOpen());
+    SetDataConnections("UNLOAD", QString());
+    SetServerConnection(QString());
+    dropTestShop(shop);
 }
 
 void TestSetupParam::emptyDataFolderIsTakenOnlyWhenTheUserSaysSo_data() {

@@ -1,0 +1,122 @@
+// The same shop of 100,000 bowlers in the folder's file and on a database
+// server (ORBPRO_TEST_PG, e.g. the cluster scripts/pg_cluster.sh starts):
+// the pick list's first page, Next and Previous through it, and a bowler
+// saved under the next number. The two are measured in turn, run after run,
+// so that a busy machine slows both alike; the figures are medians and the
+// ratio server / file.
+#include "data/DataConnection.h"
+#include "data/Database.h"
+#include "data/RecordServices.h"
+#include "data/ServerSource.h"
+#include "data/ShopCopy.h"
+#include "data/frmDAT.h"
+#include "support/EngineFixture.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+constexpr int kBowlers = 100000;
+constexpr int kRuns = 15;
+constexpr int kSteps = 200; // Next (then Previous) steps per timed walk
+
+bool fill(const QString& database) {
+    OtherStation s(database);
+    if (!s.exec(QStringLiteral("BEGIN")))
+        return false;
+    for (int i = 1; i <= kBowlers; ++i)
+        if (!s.exec(QStringLiteral("INSERT INTO BPBOWLER (BP_PIDNUM, BP_PLNAME, BP_PFNAME, "
+                                   "BP_PCITY) VALUES (?, ?, ?, 'SPRINGFIELD')"),
+                    {i, QStringLiteral("NAME%1").arg((i * 7919) % 5003),
+                     QStringLiteral("F%1").arg(i % 97)}))
+            return false;
+    return s.exec(QStringLiteral("COMMIT"));
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+struct Step {
+    const char* name;
+    std::function<bool()> run;
+};
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    ScriptedPrompter prompter;
+    if (testServerConnection().isEmpty()) {
+        std::fprintf(stderr, "ORBPRO_TEST_PG must name a test server\n");
+        return 2;
+    }
+    TempWorkingFolder folder;
+    const QString file = folder.file(QStringLiteral("BPDATA.MDB"));
+    const QString server = QString::fromLatin1(ServerSource::kPrefix) +
+                           QStringLiteral("bench%1:").arg(QCoreApplication::applicationPid()) +
+                           testServerConnection();
+    dropTestShop(server);
+    QElapsedTimer t;
+    t.start();
+    if (!OpenOrCreateDatabase(file) || !fill(file)) {
+        std::fprintf(stderr, "could not fill the file\n");
+        return 1;
+    }
+    const ShopCopyResult copied = CopyShopData(file, server, false);
+    if (!copied.ok) {
+        std::fprintf(stderr, "%s\n", qPrintable(copied.message));
+        dropTestShop(server);
+        return 1;
+    }
+    std::printf("%d bowlers in each, made in %lld ms\n", kBowlers,
+                static_cast<long long>(t.elapsed()));
+
+    const QString databases[] = {file, server};
+    std::vector<double> times[2][3];
+    DataConnection& list = frmDAT::instance().SelWinData;
+    const char* names[] = {"pick list first page", "Next+Previous (per step)",
+                           "bowler save (next number)"};
+    for (int run = 0; run < kRuns; ++run) {
+        for (int e = 0; e < 2; ++e) {
+            SetDataConnections(QStringLiteral("LOAD"), databases[e], HelpConnection::Later);
+            list.setDatabaseName(databases[e]);
+            list.setRecordSource(QString::fromLatin1(kPickListSource));
+            QElapsedTimer step;
+            step.start();
+            list.refresh();
+            times[e][0].push_back(step.nsecsElapsed() / 1e6);
+            step.restart();
+            for (int i = 0; i < kSteps; ++i)
+                list.moveNext();
+            for (int i = 0; i < kSteps; ++i)
+                list.movePrevious();
+            times[e][1].push_back(step.nsecsElapsed() / 1e6 / (2 * kSteps));
+            step.restart();
+            InsertWithNextId(QStringLiteral("BPBOWLER"), QStringLiteral("BP_PIDNUM"),
+                             [](DataConnection& d, int32_t id) {
+                                 d.setValue(QStringLiteral("BP_PLNAME"), QStringLiteral("NEW"));
+                                 d.setValue(QStringLiteral("BP_PFNAME"), QString::number(id));
+                                 return true;
+                             });
+            times[e][2].push_back(step.nsecsElapsed() / 1e6);
+            list.close();
+            SetDataConnections(QStringLiteral("UNLOAD"), QString());
+        }
+    }
+    std::printf("%-28s %10s %10s %8s\n", "step (median ms)", "file", "server", "ratio");
+    for (int s = 0; s < 3; ++s) {
+        const double f = median(times[0][s]);
+        const double v = median(times[1][s]);
+        std::printf("%-28s %10.3f %10.3f %8.2f\n", names[s], f, v, f > 0 ? v / f : 0.0);
+    }
+    dropTestShop(server);
+    return 0;
+}

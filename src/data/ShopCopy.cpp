@@ -1,0 +1,215 @@
+#include "data/ShopCopy.h"
+
+#include "core/FileAccess.h"
+#include "data/Database.h"
+#include "data/Schema.h"
+#include "data/ServerSource.h"
+#include "data/ShopLocation.h"
+#include "data/SqlDialect.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+// One handle for the length of the copy, removed again on every way out.
+class Handle {
+public:
+    Handle(const QString& name, const QString& database) : m_name(name) {
+        m_db = SqlDialect::addDatabase(name, database, false);
+        if (m_db.open())
+            SqlDialect::prepareOpened(m_db);
+    }
+    ~Handle() {
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    QSqlDatabase& db() { return m_db; }
+
+private:
+    QString m_name;
+    QSqlDatabase m_db;
+};
+
+// The descriptor's columns that `db`'s table has, spelled as declared.
+QStringList columnsIn(QSqlDatabase& db, const TableDescriptor& t) {
+    const QSqlRecord r = db.record(SqlDialect::catalogueName(t.name, SqlDialect::engineOf(db)));
+    QStringList out;
+    for (const ColumnDescriptor& c : t.columns)
+        if (r.indexOf(c.name) >= 0)
+            out << c.name;
+    return out;
+}
+
+// A value as text that reads the same from either engine.
+QByteArray canonical(const ColumnDescriptor& c, const QVariant& v) {
+    if (v.isNull())
+        return QByteArray("\x01", 1);
+    const QVariant stored = storageValue(c, v);
+    return stored.isNull() ? QByteArray("\x01", 1) : stored.toString().toUtf8();
+}
+
+struct Summary {
+    qint64 rows = 0;
+    quint64 sum = 0; // of every row's hash: the same whatever order rows come in
+};
+
+bool summarise(QSqlDatabase& db, const TableDescriptor& t, const QStringList& columns, Summary* out,
+               QString* error) {
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(
+            QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QStringLiteral(", ")), t.name))) {
+        *error = q.lastError().text();
+        return false;
+    }
+    while (q.next()) {
+        QCryptographicHash h(QCryptographicHash::Sha256);
+        for (int i = 0; i < columns.size(); ++i) {
+            h.addData(canonical(*t.column(columns[i]), q.value(i)));
+            h.addData(QByteArray("\x00", 1));
+        }
+        const QByteArray d = h.result();
+        quint64 part = 0;
+        for (int i = 0; i < 8; ++i)
+            part = (part << 8) | quint8(d[i]);
+        out->sum += part;
+        ++out->rows;
+    }
+    return true;
+}
+
+bool run(QSqlQuery& q, const QString& sql, QString* error) {
+    if (q.exec(sql))
+        return true;
+    *error = q.lastError().text();
+    return false;
+}
+} // namespace
+
+QString ShopCopySide(const QString& side) {
+    ServerSource::Target named;
+    if (ServerSource::parse(side, &named))
+        return side;
+    if (ServerSource::isServerSource(side)) {
+        const QString connection = side.mid(int(qstrlen(ServerSource::kPrefix)));
+        return ServerSource::sourceFor(connection, QStringLiteral("BPDATA.MDB"));
+    }
+    if (QFileInfo(side).isDir())
+        return QDir(side).filePath(QStringLiteral("BPDATA.MDB"));
+    return side;
+}
+
+ShopCopyResult CopyShopData(const QString& fromSide, const QString& toSide, bool replace) {
+    ShopCopyResult result;
+    const QString from = ShopCopySide(fromSide);
+    const QString to = ShopCopySide(toSide);
+    auto fail = [&result](const QString& why) {
+        result.message = why;
+        return result;
+    };
+    for (const QString& side : {from, to}) {
+        ServerSource::Target target;
+        if (!ServerSource::isServerSource(side))
+            continue;
+        const QString problem = ServerSource::parse(side, &target)
+                                    ? ServerSource::connectionProblem(target.connection)
+                                    : QStringLiteral("The server source is not well formed.");
+        if (!problem.isEmpty())
+            return fail(problem);
+    }
+    if (from == to)
+        return fail(QStringLiteral("The source and the target are the same database."));
+    if (!ServerSource::isServerSource(from)) {
+        if (!QFileInfo(from).isFile())
+            return fail(QStringLiteral("The source %1 does not exist.").arg(from));
+        const QString problem = SqlDialect::fileProblem(from);
+        if (!problem.isEmpty())
+            return fail(QStringLiteral("%1: %2").arg(from, problem));
+    }
+    QString error;
+    if (!PrepareShopDatabase(to, &error))
+        return fail(QStringLiteral("The target %1 cannot be used.  %2").arg(to, error));
+
+    Handle source(QStringLiteral("orb_copy_from"), from);
+    Handle target(QStringLiteral("orb_copy_to"), to);
+    if (!source.db().isOpen())
+        return fail(QStringLiteral("The source %1 cannot be opened.  %2")
+                        .arg(from, source.db().lastError().text()));
+    if (!target.db().isOpen())
+        return fail(QStringLiteral("The target %1 cannot be opened.  %2")
+                        .arg(to, target.db().lastError().text()));
+
+    QSqlQuery t(target.db());
+    const QStringList begin = SqlDialect::beginWriteStatements(SqlDialect::engineOf(target.db()));
+    for (const QString& sql : begin)
+        if (!run(t, sql, &error)) {
+            QSqlQuery(target.db()).exec(QStringLiteral("ROLLBACK"));
+            return fail(QStringLiteral("The target is in use.  %1").arg(error));
+        }
+    auto undo = [&](const QString& why) {
+        QSqlQuery(target.db()).exec(QStringLiteral("ROLLBACK"));
+        return fail(why + QStringLiteral("  Nothing was copied."));
+    };
+    if (!run(t, QStringLiteral("SELECT COUNT(*) FROM BPBOWLER"), &error))
+        return undo(error);
+    const qint64 held = t.next() ? t.value(0).toLongLong() : 0;
+    t.finish();
+    if (held > 0 && !replace)
+        return undo(QStringLiteral("The target already holds %1 bowlers; give --replace to "
+                                   "replace them.")
+                        .arg(held));
+
+    QStringList copied;
+    for (const TableDescriptor& table : schemaTables()) {
+        const QStringList columns = columnsIn(source.db(), table);
+        if (replace && !run(t, QStringLiteral("DELETE FROM %1").arg(table.name), &error))
+            return undo(error);
+        if (columns.isEmpty())
+            continue;
+        const QStringList targetColumns = columnsIn(target.db(), table);
+        for (const QString& c : columns)
+            if (!targetColumns.contains(c, Qt::CaseInsensitive))
+                return undo(
+                    QStringLiteral("The target's table %1 has no column %2.").arg(table.name, c));
+        QSqlQuery read(source.db());
+        read.setForwardOnly(true);
+        if (!read.exec(QStringLiteral("SELECT %1 FROM %2")
+                           .arg(columns.join(QStringLiteral(", ")), table.name)))
+            return undo(read.lastError().text());
+        QSqlQuery write(target.db());
+        if (!write.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                               .arg(table.name, columns.join(QStringLiteral(", ")),
+                                    QStringList(columns.size(), QStringLiteral("?"))
+                                        .join(QStringLiteral(", ")))))
+            return undo(write.lastError().text());
+        while (read.next()) {
+            for (int i = 0; i < columns.size(); ++i)
+                write.bindValue(i, storageValue(*table.column(columns[i]), read.value(i)));
+            if (!write.exec())
+                return undo(QStringLiteral("A row of %1 could not be copied.  %2")
+                                .arg(table.name, write.lastError().text()));
+        }
+        Summary there;
+        Summary here;
+        if (!summarise(source.db(), table, columns, &there, &error) ||
+            !summarise(target.db(), table, columns, &here, &error))
+            return undo(error);
+        if (there.rows != here.rows || there.sum != here.sum)
+            return undo(QStringLiteral("The copy of %1 differs from its source.").arg(table.name));
+        copied << QStringLiteral("%1 %2").arg(table.name).arg(here.rows);
+    }
+    if (!run(t, QStringLiteral("COMMIT"), &error))
+        return undo(error);
+    result.ok = true;
+    result.message = QStringLiteral("Copied %1 to %2: %3 rows, every column checked.")
+                         .arg(from, to, copied.join(QStringLiteral(", ")));
+    return result;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+// Moves a shop between a folder's file and a database server (or between two
+// of either). A side is a folder (its BPDATA.MDB), a database file,
+// "server:<connection string>" (the shop bpdata on that server) or
+// "server:<schema>:<connection string>" (that shop, e.g. bpdata03).
+//
+// Every row of the five tables is copied in one transaction on the target,
+// then the target's row counts and a checksum of every column are compared
+// with the source's inside that transaction; any difference undoes the copy.
+// The source is only read. A target that already holds bowlers is refused
+// unless `replace` is given; then its rows give way to the source's.
+struct ShopCopyResult {
+    bool ok = false;
+    QString message; // what was copied, or why nothing was
+};
+ShopCopyResult CopyShopData(const QString& from, const QString& to, bool replace);
+
+// The database a side names (see above).
+QString ShopCopySide(const QString& side);

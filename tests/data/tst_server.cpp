@@ -1,0 +1,315 @@
+#include "core/AppState.h"
+#include "data/Database.h"
+#include "data/RecordServices.h"
+#include "data/ServerSource.h"
+#include "data/SqlDialect.h"
+#include "data/frmDAT.h"
+#include "records/CardRecord.h"
+#include "support/EngineFixture.h"
+#include "support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QtTest>
+#include <memory>
+
+// What only a shop on a database server has: its connection string, its
+// schema made from the column descriptors, and what a broken connection does.
+class TestServer : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void connectionStrings_data();
+    void connectionStrings();
+    void shopSourceNames();
+    void connectionStringIsNeverOpenedWithAPassword();
+    void schemaFollowsTheDescriptors();
+    void textIsCaseBlind();
+    void existingTablesAreLeftAsTheyAre();
+    void eachShopIsASchemaOfItsOwn();
+    void lostConnectionIsToldAndTheRetryStoresOnce();
+    void cardChangedByAnotherStationIsNotOverwritten();
+
+private:
+    bool needServer();
+    QStringList shopsMade;
+    std::unique_ptr<TempWorkingFolder> m_folder;
+    std::unique_ptr<ScriptedPrompter> m_prompter;
+};
+
+namespace {
+QString shopSource(const QString& schema) {
+    return QString::fromLatin1(ServerSource::kPrefix) + schema + u':' + testServerConnection();
+}
+
+int countOn(OtherStation& s, const QString& sql) {
+    const QStringList v = s.column(sql);
+    return v.isEmpty() ? -1 : v.first().toInt();
+}
+} // namespace
+
+bool TestServer::needServer() {
+    return !testServerConnection().isEmpty();
+}
+
+void TestServer::init() {
+    resetAppState();
+    m_folder = std::make_unique<TempWorkingFolder>();
+    m_folder->copyHelpDatabase();
+    m_prompter = std::make_unique<ScriptedPrompter>();
+}
+
+void TestServer::cleanup() {
+    SetDataConnections(QStringLiteral("UNLOAD"), QString());
+    for (const QString& shop : std::as_const(shopsMade))
+        dropTestShop(shop);
+    shopsMade.clear();
+    m_prompter.reset();
+    m_folder.reset();
+}
+
+void TestServer::connectionStrings_data() {
+    QTest::addColumn<QString>("connection");
+    QTest::addColumn<QString>("problem"); // a word of the reason; empty: usable
+    QTest::newRow("socket folder") << "host=/run/postgresql dbname=orbpro"
+                                   << "";
+    QTest::newRow("quoted value") << "host=shop-pc dbname='orb pro' user=counter"
+                                  << "";
+    QTest::newRow("password") << "host=shop-pc dbname=orbpro password=secret"
+                              << "password";
+    QTest::newRow("password in capitals") << "host=shop-pc PASSWORD='x y'"
+                                          << "password";
+    QTest::newRow("address form") << "postgresql://counter:secret@shop-pc/orbpro"
+                                  << "keyword=value";
+    QTest::newRow("unclosed quote") << "host='shop-pc dbname=orbpro"
+                                    << "quote";
+    QTest::newRow("no value") << "host"
+                              << "keyword=value";
+    QTest::newRow("empty") << "   "
+                           << "empty";
+}
+
+void TestServer::connectionStrings() {
+    QFETCH(QString, connection);
+    QFETCH(QString, problem);
+    const QString got = ServerSource::connectionProblem(connection);
+    if (problem.isEmpty())
+        QCOMPARE(got, QString());
+    else
+        QVERIFY2(got.contains(problem), qPrintable(got));
+}
+
+void TestServer::shopSourceNames() {
+    const QString conn = QStringLiteral("host=/tmp/x dbname=orbpro");
+    // Each shop file of a folder has its schema on the server.
+    QCOMPARE(ServerSource::sourceFor(conn, QStringLiteral("BPDATA.MDB")),
+             QStringLiteral("server:bpdata:host=/tmp/x dbname=orbpro"));
+    const QString third = ServerSource::sourceFor(conn, QStringLiteral("BPDATA03.MDB"));
+    ServerSource::Target t;
+    QVERIFY(ServerSource::parse(third, &t));
+    QCOMPARE(t.schema, QStringLiteral("bpdata03"));
+    QCOMPARE(t.connection, conn);
+    QVERIFY(ServerSource::isServerSource(third));
+    QVERIFY(!ServerSource::isServerSource(QStringLiteral("/home/shop/BPDATA.MDB")));
+    // A schema name is never taken from outside as it is.
+    QVERIFY(!ServerSource::parse(QStringLiteral("server:x;drop:host=a"), &t));
+    QVERIFY(!ServerSource::parse(QStringLiteral("server:bpdata:"), &t));
+}
+
+void TestServer::connectionStringIsNeverOpenedWithAPassword() {
+    // Refused before any connection is tried; the message does not repeat it.
+    const QString source = QStringLiteral("server:bpdata:host=/nowhere password=secret");
+    QVERIFY(!OpenOrCreateDatabase(source));
+    QCOMPARE(m_prompter->shown.size(), 1);
+    QVERIFY(m_prompter->texts().first().contains(QStringLiteral("must not hold a password")));
+    QVERIFY(!m_prompter->texts().first().contains(QStringLiteral("secret")));
+    DataConnection& d = frmDAT::instance().Data3;
+    d.setDatabaseName(source);
+    QVERIFY(!d.refresh());
+    QVERIFY(!d.lastError().contains(QStringLiteral("secret")));
+}
+
+void TestServer::schemaFollowsTheDescriptors() {
+    if (!needServer())
+        QSKIP("ORBPRO_TEST_PG is not set: no test server");
+    const QString shop =
+        shopSource(QStringLiteral("t%1_desc").arg(QCoreApplication::applicationPid()));
+    shopsMade << shop;
+    dropTestShop(shop);
+    QVERIFY(OpenOrCreateDatabase(shop));
+    QVERIFY(m_prompter->shown.isEmpty());
+    OtherStation s(shop);
+    QCOMPARE(s.column(SqlDialect::tableNamesSql(SqlDialect::Engine::Server)).size(), 5);
+    QVERIFY(s.column(SqlDialect::indexNamesSql(SqlDialect::Engine::Server))
+                .contains(QStringLiteral("BP_PNAMEORDER")));
+    // Sizes are the server's own checks too: a value too long is refused there.
+    QVERIFY(s.exec(QStringLiteral("INSERT INTO BPBOWLER (BP_PIDNUM, BP_PSTATE) VALUES (?, ?)"),
+                   {1, QStringLiteral("CA")}));
+    QVERIFY(!s.exec(QStringLiteral("INSERT INTO BPBOWLER (BP_PIDNUM, BP_PSTATE) VALUES (?, ?)"),
+                    {2, QStringLiteral("CAL")}));
+    QVERIFY(!s.exec(QStringLiteral("INSERT INTO BPHAND (BP_HIDNUM, BP_HCARD) VALUES (?, ?)"),
+                    {1, 40000}));
+    // Defaults as on the file.
+    QCOMPARE(s.column(QStringLiteral("SELECT BP_BBALL FROM BPBALL")), QStringList());
+    QVERIFY(s.exec(QStringLiteral("INSERT INTO BPBALL (BP_BIDNUM) VALUES (?)"), {1}));
+    QCOMPARE(s.column(QStringLiteral("SELECT BP_BBALL FROM BPBALL")), QStringList{"0"});
+    // A second open finds everything there and changes nothing.
+    QVERIFY(OpenOrCreateDatabase(shop));
+    QCOMPARE(countOn(s, QStringLiteral("SELECT COUNT(*) FROM BPBOWLER")), 1);
+}
+
+void TestServer::textIsCaseBlind() {
+    if (!needServer())
+        QSKIP("ORBPRO_TEST_PG is not set: no test server");
+    const QString shop =
+        shopSource(QStringLiteral("t%1_case").arg(QCoreApplication::applicationPid()));
+    shopsMade << shop;
+    dropTestShop(shop);
+    QVERIFY(OpenOrCreateDatabase(shop));
+    QVERIFY(SetDataConnections(QStringLiteral("LOAD"), shop));
+    DataConnection& d = frmDAT::instance().Data2;
+    int id = 0;
+    for (const char* name : {"smith", "Adams", "SMITH", "Émile", "baker"})
+        QVERIFY(d.exec(QStringLiteral("INSERT INTO BPBOWLER (BP_PIDNUM, BP_PLNAME) VALUES (?, ?)"),
+                       {++id, QString::fromUtf8(name)}));
+    OtherStation s(shop);
+    QCOMPARE(countOn(s, QStringLiteral("SELECT COUNT(*) FROM BPBOWLER WHERE BP_PLNAME = 'Smith'")),
+             2);
+    QCOMPARE(countOn(s, QStringLiteral("SELECT COUNT(*) FROM BPBOWLER WHERE BP_PLNAME LIKE 'sM%'")),
+             2);
+    QCOMPARE(s.column(QStringLiteral("SELECT BP_PLNAME FROM BPBOWLER WHERE BP_PLNAME < 'C' "
+                                     "ORDER BY BP_PLNAME")),
+             QStringList({"Adams", "baker"}));
+    // The program's folding (no accents, upper case) as on the file.
+    QCOMPARE(s.column(QStringLiteral("SELECT %1 FROM BPBOWLER WHERE BP_PIDNUM = 4")
+                          .arg(SqlDialect::foldedText(QStringLiteral("BP_PLNAME")))),
+             QStringList{"EMILE"});
+}
+
+void TestServer::existingTablesAreLeftAsTheyAre() {
+    if (!needServer())
+        QSKIP("ORBPRO_TEST_PG is not set: no test server");
+    const QString schema = QStringLiteral("t%1_old").arg(QCoreApplication::applicationPid());
+    const QString shop = shopSource(schema);
+    shopsMade << shop;
+    dropTestShop(shop);
+    {
+        // Made by someone else, with a column of its own and plain text.
+        OtherStation admin(shopSource(QStringLiteral("public")));
+        QVERIFY(admin.exec(QStringLiteral("CREATE SCHEMA %1").arg(schema)));
+        QVERIFY(admin.exec(
+            QStringLiteral(
+                "CREATE TABLE %1.bpbowler (bp_pidnum integer, bp_plname text, extra text)")
+                .arg(schema)));
+        QVERIFY(admin.exec(
+            QStringLiteral("INSERT INTO %1.bpbowler VALUES (1, 'KEPT', 'MINE')").arg(schema)));
+    }
+    QVERIFY(OpenOrCreateDatabase(shop));
+    OtherStation s(shop);
+    QCOMPARE(s.column(SqlDialect::tableNamesSql(SqlDialect::Engine::Server)).size(), 5);
+    QCOMPARE(s.column(QStringLiteral("SELECT extra FROM BPBOWLER")), QStringList{"MINE"});
+    QCOMPARE(s.column(QStringLiteral("SELECT data_type FROM information_schema.columns WHERE "
+                                     "table_schema = current_schema() AND column_name = "
+                                     "'bp_plname'")),
+             QStringList{"text"});
+}
+
+void TestServer::eachShopIsASchemaOfItsOwn() {
+    if (!needServer())
+        QSKIP("ORBPRO_TEST_PG is not set: no test server");
+    const QString pid = QString::number(QCoreApplication::applicationPid());
+    const QString one = shopSource(QStringLiteral("t%1_one").arg(pid));
+    const QString two = shopSource(QStringLiteral("t%1_two").arg(pid));
+    shopsMade << one << two;
+    for (const QString& shop : {one, two}) {
+        dropTestShop(shop);
+        QVERIFY(OpenOrCreateDatabase(shop));
+    }
+    QVERIFY(SetDataConnections(QStringLiteral("LOAD"), one));
+    QCOMPARE(InsertWithNextId(QStringLiteral("BPBOWLER"), QStringLiteral("BP_PIDNUM"), nullptr), 1);
+    QCOMPARE(InsertWithNextId(QStringLiteral("BPBOWLER"), QStringLiteral("BP_PIDNUM"), nullptr), 2);
+    QVERIFY(SetDataConnections(QStringLiteral("LOAD"), two));
+    QCOMPARE(InsertWithNextId(QStringLiteral("BPBOWLER"), QStringLiteral("BP_PIDNUM"), nullptr), 1);
+    OtherStation s1(one);
+    OtherStation s2(two);
+    QCOMPARE(countOn(s1, QStringLiteral("SELECT COUNT(*) FROM BPBOWLER")), 2);
+    QCOMPARE(countOn(s2, QStringLiteral("SELECT COUNT(*) FROM BPBOWLER")), 1);
+}
+
+void TestServer::lostConnectionIsToldAndTheRetryStoresOnce() {
+    if (!needServer())
+        QSKIP("ORBPRO_TEST_PG is not set: no test server");
+    const QString shop =
+        shopSource(QStringLiteral("t%1_lost").arg(QCoreApplication::applicationPid()));
+    shopsMade << shop;
+    dropTestShop(shop);
+    QVERIFY(OpenOrCreateDatabase(shop));
+    QVERIFY(SetDataConnections(QStringLiteral("LOAD"), shop));
+    QCOMPARE(InsertWithNextId(QStringLiteral("BPBOWLER"), QStringLiteral("BP_PIDNUM"), nullptr), 1);
+    // The server ends every session of this program (as a restart does),
+    // except the one that asks.
+    {
+        OtherStation admin(shop);
+        QVERIFY(admin.exec(
+            QStringLiteral(
+                "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = "
+                "'orbpro-%1' AND pid <> pg_backend_pid()")
+                .arg(QCoreApplication::applicationPid())));
+    }
+    QString error;
+    auto add = [&] {
+        return InsertWithNextId(
+            QStringLiteral("BPBOWLER"), QStringLiteral("BP_PIDNUM"),
+            [](DataConnection& d, int32_t) {
+                d.setValue(QStringLiteral("BP_PLNAME"), QStringLiteral("TYPED"));
+                return true;
+            },
+            &error);
+    };
+    QCOMPARE(add(), 0);
+    QVERIFY2(error.contains(QStringLiteral("connection to the database server was lost")),
+             qPrintable(error));
+    // The user tries again: stored once, numbered after what was there.
+    error.clear();
+    QCOMPARE(add(), 2);
+    QCOMPARE(error, QString());
+    OtherStation s(shop);
+    QCOMPARE(countOn(s, QStringLiteral("SELECT COUNT(*) FROM BPBOWLER WHERE BP_PLNAME = 'TYPED'")),
+             1);
+}
+
+void TestServer::cardChangedByAnotherStationIsNotOverwritten() {
+    if (!needServer())
+        QSKIP("ORBPRO_TEST_PG is not set: no test server");
+    const QString shop =
+        shopSource(QStringLiteral("t%1_card").arg(QCoreApplication::applicationPid()));
+    shopsMade << shop;
+    dropTestShop(shop);
+    QVERIFY(OpenOrCreateDatabase(shop));
+    QVERIFY(SetDataConnections(QStringLiteral("LOAD"), shop));
+    OtherStation other(shop);
+    QVERIFY(other.exec(QStringLiteral("INSERT INTO BPHAND (BP_HIDNUM, BP_HCARD, BP_HNOTE, "
+                                      "BP_HDATE) VALUES (3, 1, 'READ', '2024-02-29')")));
+    DrillCard card;
+    QCOMPARE(ReadDrillCard(3, 1, card), RecordLookup::Found);
+    QCOMPARE(card.value(QStringLiteral("BP_HNOTE")), QStringLiteral("READ"));
+    // Saved unchanged elsewhere: the row as read is still the row, so it saves.
+    card.values.insert(QStringLiteral("BP_HNOTE"), QStringLiteral("MINE"));
+    SaveGuard guard{card.stored};
+    QString error;
+    QCOMPARE(SaveDrillCard(card, CardSaveMode::Save, &error, &guard), 1);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    // Another station changes it after this one read it again.
+    QCOMPARE(ReadDrillCard(3, 1, card), RecordLookup::Found);
+    QVERIFY(other.exec(QStringLiteral("UPDATE BPHAND SET BP_HNOTE = 'THEIRS'")));
+    card.values.insert(QStringLiteral("BP_HNOTE"), QStringLiteral("AGAIN"));
+    SaveGuard second{card.stored};
+    QCOMPARE(SaveDrillCard(card, CardSaveMode::Save, &error, &second), 0);
+    QVERIFY(second.changedElsewhere);
+    QCOMPARE(other.column(QStringLiteral("SELECT BP_HNOTE FROM BPHAND")), QStringList{"THEIRS"});
+}
+
+QTEST_MAIN(TestServer)
+#include "tst_server.moc"
