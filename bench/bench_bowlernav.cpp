@@ -2,8 +2,8 @@
 // 100,000 bowlers, against one indexed lookup of a bowler by identifier on the
 // same connection in the same process.
 #include "core/AppState.h"
+#include "data/DataConnections.h"
 #include "data/Database.h"
-#include "data/frmDAT.h"
 #include "records/BowlerOrder.h"
 #include "support/TestSupport.h"
 
@@ -85,7 +85,7 @@ double medianPerSecond(int count, const std::function<void()>& f) {
 }
 
 int32_t lastByName() {
-    QSqlQuery q(frmDAT::instance().Data1.database());
+    QSqlQuery q(DataConnections::instance().Data1.database());
     q.exec("SELECT BP_PIDNUM FROM BPBOWLER ORDER BY BP_PLNAME DESC, BP_PFNAME DESC, "
            "BP_PIDNUM DESC LIMIT 1");
     q.next();
@@ -118,7 +118,7 @@ Rates measure(int bowlers) {
     r.previous = medianPerSecond(kSteps, [&] { walk(&PreviousBowlerByName, last, kSteps); });
     // The baseline: one indexed lookup of a bowler's names by identifier.
     QRandomGenerator g(99);
-    QSqlDatabase db = frmDAT::instance().Data1.database();
+    QSqlDatabase db = DataConnections::instance().Data1.database();
     r.lookup = medianPerSecond(kSteps, [&] {
         for (int i = 0; i < kSteps; ++i) {
             QSqlQuery q(db);
@@ -168,7 +168,7 @@ int main(int argc, char** argv) {
                 c.lookup);
 
     // Inside the run of SMITHs every step stays within one last name.
-    QSqlQuery q(frmDAT::instance().Data1.database());
+    QSqlQuery q(DataConnections::instance().Data1.database());
     q.exec("SELECT BP_PIDNUM FROM BPBOWLER WHERE BP_PLNAME = 'SMITH' "
            "ORDER BY BP_PFNAME, BP_PIDNUM LIMIT 1");
     q.next();

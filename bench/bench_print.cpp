@@ -2,8 +2,8 @@
 // PDF through the print engine, against drawing the same primitives straight
 // onto a QPdfWriter in the same process.
 #include "core/AppState.h"
+#include "data/DataConnections.h"
 #include "data/Database.h"
-#include "data/frmDAT.h"
 #include "print/CardPrint.h"
 #include "print/PrintEngine.h"
 #include "print/frmIMAGE.h"

@@ -3,8 +3,8 @@
 // process (goal: at most 1.5 times); and the complete report over 1,000
 // bowlers with two cards each, in pages per second.
 #include "core/AppState.h"
+#include "data/DataConnections.h"
 #include "data/Database.h"
-#include "data/frmDAT.h"
 #include "print/PrintEngine.h"
 #include "print/PrintSurface.h"
 #include "reports/Reports.h"

@@ -5,11 +5,11 @@
 // so that a busy machine slows both alike; the figures are medians and the
 // ratio server / file.
 #include "data/DataConnection.h"
+#include "data/DataConnections.h"
 #include "data/Database.h"
 #include "data/RecordServices.h"
 #include "data/ServerSource.h"
 #include "data/ShopCopy.h"
-#include "data/frmDAT.h"
 #include "support/EngineFixture.h"
 #include "support/TestSupport.h"
 
@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
 
     const QString databases[] = {file, server};
     std::vector<double> times[2][3];
-    DataConnection& list = frmDAT::instance().SelWinData;
+    DataConnection& list = DataConnections::instance().SelWinData;
     const char* names[] = {"pick list first page", "Next+Previous (per step)",
                            "bowler save (next number)"};
     for (int run = 0; run < kRuns; ++run) {

@@ -4,8 +4,8 @@
 #include "app/Startup.h"
 #include "core/AppState.h"
 #include "core/Prompter.h"
+#include "data/DataConnections.h"
 #include "data/Database.h"
-#include "data/frmDAT.h"
 #include "utilities/CsvTransfer.h"
 
 #include <QDir>
@@ -86,7 +86,7 @@ int runCsvCommand(const CommandLine& command) {
         print(stderr, QStringLiteral("orbpro: note: ") + note);
     for (const QString& problem : std::as_const(o.problems))
         print(stderr, QStringLiteral("orbpro: ") + problem);
-    for (DataConnection* c : frmDAT::instance().connections())
+    for (DataConnection* c : DataConnections::instance().connections())
         c->close();
     if (!o.ok) {
         print(stderr, QStringLiteral("orbpro: nothing was stored or written."));

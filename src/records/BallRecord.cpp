@@ -1,6 +1,6 @@
 #include "records/BallRecord.h"
 
-#include "data/frmDAT.h"
+#include "data/DataConnections.h"
 
 #include <algorithm>
 #include <limits>
@@ -35,7 +35,7 @@ QList<BallColumn> buildColumns() {
 }
 
 DataConnection& data() {
-    return frmDAT::instance().Data1;
+    return DataConnections::instance().Data1;
 }
 
 void setError(QString* error, const QString& text) {

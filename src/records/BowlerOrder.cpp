@@ -1,6 +1,6 @@
 #include "records/BowlerOrder.h"
 
-#include "data/frmDAT.h"
+#include "data/DataConnections.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -34,13 +34,13 @@ struct Key {
 // Runs lookups on Data1's database, each finished before the next.
 class Lookup {
 public:
-    Lookup() : m_db(frmDAT::instance().Data1.database()) {}
+    Lookup() : m_db(DataConnections::instance().Data1.database()) {}
 
     bool ready(NameOrderStep* step) {
         if (m_db.isOpen())
             return true;
         step->status = NameOrderStep::Status::Failed;
-        step->error = frmDAT::instance().Data1.lastError();
+        step->error = DataConnections::instance().Data1.lastError();
         return false;
     }
 

@@ -1,9 +1,9 @@
 #include "records/BowlerRecord.h"
 
 #include "core/ValueHelpers.h"
+#include "data/DataConnections.h"
 #include "data/RecordServices.h"
 #include "data/Schema.h"
-#include "data/frmDAT.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
@@ -145,7 +145,7 @@ QString ShortDateText(const QDate& date) {
 }
 
 BowlerLoad LoadBowler(int32_t id, Bowler* bowler, QString* error) {
-    DataConnection& d = frmDAT::instance().Data1;
+    DataConnection& d = DataConnections::instance().Data1;
     d.setRecordSource(QStringLiteral("SELECT * FROM BPBOWLER WHERE BP_PIDNUM = ?"), {id});
     if (!d.refresh()) {
         if (error)
@@ -242,14 +242,14 @@ BowlerSaveResult SaveBowler(const Bowler& bowler, bool isNew, SaveGuard* guard) 
         if (id == 0)
             return notSaved(checkFailed.isEmpty() ? error : checkFailed);
         if (guard)
-            guard->written = StoredRow(kTable, frmDAT::instance().Data1.record());
+            guard->written = StoredRow(kTable, DataConnections::instance().Data1.record());
         result.code = bowlersave::Saved;
         result.id = id;
         result.notStored = notStored;
         return result;
     }
 
-    DataConnection& d = frmDAT::instance().Data1;
+    DataConnection& d = DataConnections::instance().Data1;
     if (!d.beginWrite())
         return notSaved(d.lastError());
     auto fail = [&d] {
@@ -288,7 +288,7 @@ BowlerSaveResult SaveBowler(const Bowler& bowler, bool isNew, SaveGuard* guard) 
 }
 
 bool ReadBowlerRow(int32_t id, QSqlRecord& row) {
-    DataConnection& d = frmDAT::instance().Data1;
+    DataConnection& d = DataConnections::instance().Data1;
     d.setRecordSource(QStringLiteral("SELECT * FROM BPBOWLER WHERE BP_PIDNUM = ?"), {id});
     if (!d.refresh() || !d.hasRecords())
         return false;
@@ -297,7 +297,7 @@ bool ReadBowlerRow(int32_t id, QSqlRecord& row) {
 }
 
 BowlerDeletion DeleteBowler(int32_t bowlerId) {
-    DataConnection& d = frmDAT::instance().Data1;
+    DataConnection& d = DataConnections::instance().Data1;
     auto ended = [&d](BowlerDeletionOutcome outcome) {
         BowlerDeletion result{outcome, QString()};
         if (outcome == BowlerDeletionOutcome::Failed)

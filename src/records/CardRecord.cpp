@@ -1,8 +1,8 @@
 #include "records/CardRecord.h"
 
 #include "core/Clock.h"
+#include "data/DataConnections.h"
 #include "data/Schema.h"
-#include "data/frmDAT.h"
 
 #include <QRegularExpression>
 #include <QSqlRecord>
@@ -52,7 +52,7 @@ const QStringList kBowlerColumns = {"BP_CHAND",  "BP_CGRIPTY", "BP_CAVERG",
                                     "BP_CSTYLE", "BP_PLNAME",  "BP_PFNAME"};
 
 DataConnection& data() {
-    return frmDAT::instance().Data1;
+    return DataConnections::instance().Data1;
 }
 
 void setError(QString* error, const QString& text) {

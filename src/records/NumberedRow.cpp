@@ -1,13 +1,13 @@
 #include "records/NumberedRow.h"
 
+#include "data/DataConnections.h"
 #include "data/RecordServices.h"
 #include "data/Schema.h"
-#include "data/frmDAT.h"
 #include "records/CardRecord.h"
 
 namespace {
 DataConnection& data() {
-    return frmDAT::instance().Data1;
+    return DataConnections::instance().Data1;
 }
 
 void setError(QString* error, const QString& text) {

@@ -4,8 +4,8 @@
 #include "core/Prompter.h"
 #include "core/ValueHelpers.h"
 #include "data/DataConnection.h"
+#include "data/DataConnections.h"
 #include "data/SqlDialect.h"
-#include "data/frmDAT.h"
 #include "records/BowlerRecord.h"
 
 #include <QDate>
@@ -185,7 +185,7 @@ SelectionQuery BowlerSelectionQuery(const BowlerCriteria& c) {
 BowlerSelection::BowlerSelection()
     : m_rows(std::make_unique<DataConnection>(QStringLiteral("BowlerSelection"))) {
     // The main database the record rules read.
-    m_rows->setDatabaseName(frmDAT::instance().Data1.databaseName());
+    m_rows->setDatabaseName(DataConnections::instance().Data1.databaseName());
 }
 
 int32_t BowlerSelection::currentBowler() {

@@ -3,9 +3,9 @@
 #include "core/Clock.h"
 #include "core/Settings.h"
 #include "core/ValueHelpers.h"
+#include "data/DataConnections.h"
 #include "data/RecordServices.h"
 #include "data/Schema.h"
-#include "data/frmDAT.h"
 #include "records/BowlerRecord.h"
 
 #include <QDir>
@@ -24,7 +24,7 @@ namespace {
 constexpr qint64 kProgressStep = 256;
 
 DataConnection& data() {
-    return frmDAT::instance().Data1;
+    return DataConnections::instance().Data1;
 }
 
 bool tell(const CsvProgress& progress, qint64 done, qint64 total) {

@@ -1,9 +1,9 @@
 #include "core/AppState.h"
+#include "data/DataConnections.h"
 #include "data/Database.h"
 #include "data/RecordServices.h"
 #include "data/ServerSource.h"
 #include "data/SqlDialect.h"
-#include "data/frmDAT.h"
 #include "records/CardRecord.h"
 #include "support/EngineFixture.h"
 #include "support/TestSupport.h"
@@ -125,7 +125,7 @@ void TestServer::connectionStringIsNeverOpenedWithAPassword() {
     QCOMPARE(m_prompter->shown.size(), 1);
     QVERIFY(m_prompter->texts().first().contains(QStringLiteral("must not hold a password")));
     QVERIFY(!m_prompter->texts().first().contains(QStringLiteral("secret")));
-    DataConnection& d = frmDAT::instance().Data3;
+    DataConnection& d = DataConnections::instance().Data3;
     d.setDatabaseName(source);
     QVERIFY(!d.refresh());
     QVERIFY(!d.lastError().contains(QStringLiteral("secret")));
@@ -169,7 +169,7 @@ void TestServer::textIsCaseBlind() {
     dropTestShop(shop);
     QVERIFY(OpenOrCreateDatabase(shop));
     QVERIFY(SetDataConnections(QStringLiteral("LOAD"), shop));
-    DataConnection& d = frmDAT::instance().Data2;
+    DataConnection& d = DataConnections::instance().Data2;
     int id = 0;
     for (const char* name : {"smith", "Adams", "SMITH", "Émile", "baker"})
         QVERIFY(d.exec(QStringLiteral("INSERT INTO BPBOWLER (BP_PIDNUM, BP_PLNAME) VALUES (?, ?)"),

@@ -1,6 +1,6 @@
 #include "core/AppState.h"
+#include "data/DataConnections.h"
 #include "data/RecordServices.h"
-#include "data/frmDAT.h"
 #include "lookup/BowlerCommands.h"
 #include "records/BowlerOrder.h"
 #include "records/BowlerRecord.h"
@@ -301,7 +301,7 @@ void TestBowlerRecord::nameOrderMatchesTheSortedTable() {
     const QStringList lasts = {"SMITH", "smith", "Jones", "JONES", "ADAMS", "O'BRIEN", "ZED"};
     const QStringList firsts = {"ANN", "ann", "BOB", "Carl", "CARL"};
     QRandomGenerator r(4711);
-    QVERIFY(frmDAT::instance().Data2.beginWrite());
+    QVERIFY(DataConnections::instance().Data2.beginWrite());
     QList<int> ids;
     for (int i = 1; i <= 400; ++i)
         ids << i;
@@ -311,17 +311,17 @@ void TestBowlerRecord::nameOrderMatchesTheSortedTable() {
         const QVariant last = pick < 5 ? QVariant() : QVariant(lasts[r.bounded(lasts.size())]);
         const QVariant first =
             pick >= 5 && pick < 12 ? QVariant() : QVariant(firsts[r.bounded(firsts.size())]);
-        QVERIFY(frmDAT::instance().Data2.exec(
+        QVERIFY(DataConnections::instance().Data2.exec(
             "INSERT INTO BPBOWLER (BP_PIDNUM, BP_PLNAME, BP_PFNAME) VALUES (?, ?, ?)",
             {ids[i], last, first}));
     }
     // A row without an identifier cannot be shown and is never reached.
-    QVERIFY(frmDAT::instance().Data2.exec(
+    QVERIFY(DataConnections::instance().Data2.exec(
         "INSERT INTO BPBOWLER (BP_PIDNUM, BP_PLNAME, BP_PFNAME) VALUES (NULL, NULL, NULL)"));
-    QVERIFY(frmDAT::instance().Data2.commit());
+    QVERIFY(DataConnections::instance().Data2.commit());
 
     QList<int> expected;
-    QSqlQuery q(frmDAT::instance().Data3.database());
+    QSqlQuery q(DataConnections::instance().Data3.database());
     QVERIFY(q.exec("SELECT BP_PIDNUM FROM BPBOWLER WHERE BP_PIDNUM IS NOT NULL "
                    "ORDER BY BP_PLNAME, BP_PFNAME, BP_PIDNUM"));
     while (q.next())

@@ -5,7 +5,7 @@
 #include "core/FormBuilder.h"
 #include "core/Screens.h"
 #include "core/Shutdown.h"
-#include "data/frmDAT.h"
+#include "data/DataConnections.h"
 #include "lookup/frmDIRECT.h"
 #include "lookup/frmSELECT.h"
 #include "print/PrintEngine.h"

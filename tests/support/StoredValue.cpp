@@ -1,6 +1,6 @@
 #include "support/StoredValue.h"
 
-#include "data/frmDAT.h"
+#include "data/DataConnections.h"
 
 #include <QSqlQuery>
 #include <QStringList>
@@ -9,7 +9,7 @@ QString storedValue(const QString& table, const RowKeys& keys, const QString& co
     QStringList where;
     for (const auto& key : keys)
         where << key.first + QStringLiteral(" = ?");
-    QSqlQuery q(frmDAT::instance().Data3.database());
+    QSqlQuery q(DataConnections::instance().Data3.database());
     q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
                   .arg(column, table, where.join(QStringLiteral(" AND "))));
     for (const auto& key : keys)

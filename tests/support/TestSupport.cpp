@@ -3,8 +3,8 @@
 #include "app/frmMAIN.h"
 #include "core/AppState.h"
 #include "core/Screens.h"
+#include "data/DataConnections.h"
 #include "data/Database.h"
-#include "data/frmDAT.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -72,7 +72,7 @@ ShopFolder::~ShopFolder() {
 }
 
 bool ShopFolder::exec(const QString& sql, const QVariantList& values) {
-    DataConnection& d = frmDAT::instance().Data2;
+    DataConnection& d = DataConnections::instance().Data2;
     const bool ok = d.exec(sql, values);
     if (!ok)
         qWarning("%s: %s", qPrintable(sql), qPrintable(d.lastError()));
@@ -98,7 +98,7 @@ bool ShopFolder::addBall(int bowlerId, int ballNumber, int cardNumber) {
 }
 
 int ShopFolder::count(const QString& sql) {
-    QSqlQuery q(frmDAT::instance().Data3.database());
+    QSqlQuery q(DataConnections::instance().Data3.database());
     if (!q.exec(sql) || !q.next())
         return -1;
     const int n = q.value(0).toInt();

@@ -1,7 +1,7 @@
 #include "core/AppState.h"
 #include "core/Settings.h"
+#include "data/DataConnections.h"
 #include "data/Schema.h"
-#include "data/frmDAT.h"
 #include "support/TestSupport.h"
 #include "utilities/Csv.h"
 #include "utilities/CsvTransfer.h"
@@ -27,7 +27,7 @@ const QDateTime kNow(QDate(2024, 6, 15), QTime(15, 3));
 // Every row of a table in key order, each column as text ("<null>" for none).
 QList<QStringList> tableRows(const QString& table, const QString& order) {
     QList<QStringList> rows;
-    QSqlQuery q(frmDAT::instance().Data3.database());
+    QSqlQuery q(DataConnections::instance().Data3.database());
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(table, order)))
         return {{q.lastError().text()}};
@@ -51,7 +51,7 @@ int bowlers() {
 
 // One column of the bowler with that last name.
 QString storedOf(const QString& last, const QString& column) {
-    QSqlQuery q(frmDAT::instance().Data3.database());
+    QSqlQuery q(DataConnections::instance().Data3.database());
     q.prepare(QStringLiteral("SELECT %1 FROM BPBOWLER WHERE BP_PLNAME = ?").arg(column));
     q.addBindValue(last);
     if (!q.exec() || !q.next())
@@ -69,7 +69,7 @@ CsvOutcome importBytes(const QByteArray& bytes) {
 // A shop of awkward values: accents, quotes, commas, line breaks, formulas,
 // measurements with a sign, dates missing, and `count` bowlers in all.
 bool fillShop(int count) {
-    QSqlDatabase db = frmDAT::instance().Data2.database();
+    QSqlDatabase db = DataConnections::instance().Data2.database();
     if (!db.transaction())
         return false;
     QSqlQuery b(db);
