@@ -135,7 +135,7 @@ Rates measure(int bowlers) {
 
 void load(const QString& path) {
     AppState.databasePath = path;
-    SetDataConnections(QStringLiteral("LOAD"), path);
+    SetDataConnections(DataMode::Load, path);
 }
 } // namespace
 
@@ -204,6 +204,6 @@ int main(int argc, char** argv) {
     std::printf("step within one last name of %d, against the 100,000 lookup: %.2f "
                 "(with the three-column index: %.2f)\n",
                 smiths, c.lookup / withinSmith, d.lookup / withinSmithIndexed);
-    SetDataConnections(QStringLiteral("UNLOAD"), QString());
+    SetDataConnections(DataMode::Unload, QString());
     return 0;
 }

@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
     fill(file);
     QElapsedTimer loadTimer;
     loadTimer.start();
-    SetDataConnections(QStringLiteral("LOAD"), AppState.databasePath);
+    SetDataConnections(DataMode::Load, AppState.databasePath);
     const double loadMs = loadTimer.nsecsElapsed() / 1e6;
 
     frmSELWIN& list = Screens::single<frmSELWIN>();
@@ -147,6 +147,6 @@ int main(int argc, char** argv) {
                     scrollMs, scrollMs / plainAllMs);
     }
     sqlite3_close(plain);
-    SetDataConnections(QStringLiteral("UNLOAD"), QString());
+    SetDataConnections(DataMode::Unload, QString());
     return 0;
 }

@@ -148,7 +148,7 @@ int main(int argc, char** argv) {
     AppState.databasePath = QStringLiteral("BPDATA.MDB");
     OpenOrCreateDatabase(AppState.databasePath);
     fill(folder.file(QStringLiteral("BPDATA.MDB")));
-    SetDataConnections(QStringLiteral("LOAD"), AppState.databasePath);
+    SetDataConnections(DataMode::Load, AppState.databasePath);
 
     // The primitives of one run, for the raw drawing.
     std::shared_ptr<RecordingSurface::Log> log;
@@ -187,6 +187,6 @@ int main(int argc, char** argv) {
                 static_cast<long long>(QFileInfo(rawPath).size()));
     std::printf("(the engine on a recording surface, no PDF: %.1f ms)\n", recordMs);
     std::printf("ratio engine / raw: %.2f (goal <= 1.5)\n", engineMs / rawMs);
-    SetDataConnections(QStringLiteral("UNLOAD"), QString());
+    SetDataConnections(DataMode::Unload, QString());
     return 0;
 }

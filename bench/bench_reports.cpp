@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
     OpenOrCreateDatabase(AppState.databasePath);
     const QString file = folder.file(QStringLiteral("BPDATA.MDB"));
     fill(file);
-    SetDataConnections(QStringLiteral("LOAD"), AppState.databasePath);
+    SetDataConnections(DataMode::Load, AppState.databasePath);
     AppState.printToPreview = false;
     AppState.printUnits = PrintUnits::Fractions;
 
@@ -153,9 +153,9 @@ int main(int argc, char** argv) {
     std::printf("  ratio engine/plain: %.2f (goal <= 1.5)\n", e / p);
 
     // The complete report: personal block and card drawing on every page.
-    SetDataConnections(QStringLiteral("UNLOAD"), QString());
+    SetDataConnections(DataMode::Unload, QString());
     keepReportBowlers(file);
-    SetDataConnections(QStringLiteral("LOAD"), AppState.databasePath);
+    SetDataConnections(DataMode::Load, AppState.databasePath);
     int reportPages = 0;
     InstallSurfaceFactory([&](bool) -> std::unique_ptr<PrintSurface> {
         auto recording = std::make_unique<RecordingSurface>(std::make_unique<DocumentSurface>(
@@ -173,6 +173,6 @@ int main(int argc, char** argv) {
     std::printf("\ncomplete report: %d bowlers, %d pages, %.1f ms -> %.1f pages per second\n",
                 kReportBowlers, reportPages, ms, reportPages / (ms / 1000.0));
     InstallSurfaceFactory({});
-    SetDataConnections(QStringLiteral("UNLOAD"), QString());
+    SetDataConnections(DataMode::Unload, QString());
     return 0;
 }

@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
                            "bowler save (next number)"};
     for (int run = 0; run < kRuns; ++run) {
         for (int e = 0; e < 2; ++e) {
-            SetDataConnections(QStringLiteral("LOAD"), databases[e], HelpConnection::Later);
+            SetDataConnections(DataMode::Load, databases[e], HelpConnection::Later);
             list.setDatabaseName(databases[e]);
             list.setRecordSource(QString::fromLatin1(kPickListSource));
             QElapsedTimer step;
@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
                              });
             times[e][2].push_back(step.nsecsElapsed() / 1e6);
             list.close();
-            SetDataConnections(QStringLiteral("UNLOAD"), QString());
+            SetDataConnections(DataMode::Unload, QString());
         }
     }
     std::printf("%-28s %10s %10s %8s\n", "step (median ms)", "file", "server", "ratio");

@@ -60,7 +60,7 @@ int runCsvCommand(const CommandLine& command) {
     LoadCompanySettings();
     SetUpCompanies();
     if (!OpenOrCreateDatabase(AppState.databasePath) ||
-        !SetDataConnections(QStringLiteral("LOAD"), AppState.databasePath, HelpConnection::Later))
+        !SetDataConnections(DataMode::Load, AppState.databasePath, HelpConnection::Later))
         return 1;
     CsvOutcome o;
     QString done;

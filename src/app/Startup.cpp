@@ -253,7 +253,7 @@ void StartProgram() {
     OpenOrCreateDatabase(AppState.databasePath);
     StartTrace::mark("database opened");
     g_start.loaded =
-        SetDataConnections(QStringLiteral("LOAD"), AppState.databasePath, HelpConnection::Later);
+        SetDataConnections(DataMode::Load, AppState.databasePath, HelpConnection::Later);
     g_start.pending = true;
     StartTrace::mark("data connections loaded");
     m.item(QStringLiteral("mnuIMPORT"))->setVisible(true);

@@ -10,7 +10,7 @@ DataConnections& DataConnections::instance() {
 
 DataConnections::DataConnections() {
     ShutdownSequence& end = ShutdownSequence::instance();
-    end.releaseWork = [] { SetDataConnections(QStringLiteral("UNLOAD"), QString()); };
+    end.releaseWork = [] { SetDataConnections(DataMode::Unload, QString()); };
     end.closeWork = [this] { closeAll(); };
 }
 

@@ -332,14 +332,14 @@ bool ConnectHelp() {
     return false;
 }
 
-bool SetDataConnections(const QString& mode, const QString& path, HelpConnection help) {
+bool SetDataConnections(DataMode mode, const QString& path, HelpConnection help) {
     DataConnections& dat = DataConnections::instance();
     auto cannotAccess = [&path] {
         showMessage(path + QStringLiteral(" cannot be accessed!  Please check the drive mappings!"),
                     QStringLiteral("Error"), PromptIcon::Critical);
     };
     const QString helpFile = helpDatabasePath();
-    if (mode == QLatin1String("LOAD")) {
+    if (mode == DataMode::Load) {
         for (DataConnection* c : {&dat.Data1, &dat.Data2, &dat.Data3}) {
             if (!pointConnection(*c, path, QString::fromLatin1(kShopSource))) {
                 if (isServer(path))
@@ -472,9 +472,9 @@ const CompanyMenu& SwitchShop(int index) {
                              ? m.entries[index].file
                              : QStringLiteral("BPDATA.MDB");
     AppState.databasePath = ShopDatabasePath(file);
-    SetDataConnections(QStringLiteral("UNLOAD"), AppState.databasePath);
+    SetDataConnections(DataMode::Unload, AppState.databasePath);
     OpenOrCreateDatabase(AppState.databasePath);
-    const bool loaded = SetDataConnections(QStringLiteral("LOAD"), AppState.databasePath);
+    const bool loaded = SetDataConnections(DataMode::Load, AppState.databasePath);
     const int count = std::min(AppState.shopCount.trimmed().toInt(), kCompanyEntries - 1);
     for (int i = 1; i <= count; ++i)
         m.entries[i].checked = false;

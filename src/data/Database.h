@@ -20,11 +20,12 @@ QString helpDatabasePath();
 // this program can use is left exactly as it is and the user is told.
 bool OpenOrCreateDatabase(const QString& path);
 
-// "LOAD" points the data connections at the main database `path`; any other
-// mode lets go of it (the connections move to the help database). With
-// HelpConnection::Later a LOAD leaves the help connection to ConnectHelp().
+// Load points the data connections at the main database `path`; Unload lets
+// go of it (the connections move to the help database). With
+// HelpConnection::Later a Load leaves the help connection to ConnectHelp().
+enum class DataMode { Load, Unload };
 enum class HelpConnection { Now, Later };
-bool SetDataConnections(const QString& mode, const QString& path,
+bool SetDataConnections(DataMode mode, const QString& path,
                         HelpConnection help = HelpConnection::Now);
 // Points DataHelp at the help database; when it cannot be opened the user is
 // told that help is not available (the bowler data is not affected).

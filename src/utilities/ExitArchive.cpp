@@ -42,7 +42,7 @@ void ArchiveOnExit() {
     const QString letter = NextArchiveLetter(
         failed.isEmpty() ? ReadSetting(ini, section, QStringLiteral("LETTER")) : failed);
 
-    if (!SetDataConnections(QStringLiteral("UNLOAD"), AppState.databasePath)) {
+    if (!SetDataConnections(DataMode::Unload, AppState.databasePath)) {
         LogError(kTag, {archive::kInUse,
                         QStringLiteral("The data connections could not be closed."), kSource});
         return;

@@ -293,7 +293,7 @@ void frmBACKUP::setWorking(bool working) {
 }
 
 void frmBACKUP::loadData() {
-    SetDataConnections(QStringLiteral("LOAD"), AppState.databasePath);
+    SetDataConnections(DataMode::Load, AppState.databasePath);
 }
 
 void frmBACKUP::BackupDatabase(const QString& target) {
@@ -328,7 +328,7 @@ void frmBACKUP::BackupDatabase(const QString& target) {
         return;
     }
 
-    if (!SetDataConnections(QStringLiteral("UNLOAD"), AppState.databasePath))
+    if (!SetDataConnections(DataMode::Unload, AppState.databasePath))
         return;
     setWorking(true);
     removeLeftovers(database, databaseName, zipName, folder, started);
@@ -437,7 +437,7 @@ void frmBACKUP::RestoreDatabase(const QString& source, const QString& databaseNa
     }
     const QString database = resolvePathNoCase(AppState.databasePath);
 
-    if (!SetDataConnections(QStringLiteral("UNLOAD"), AppState.databasePath))
+    if (!SetDataConnections(DataMode::Unload, AppState.databasePath))
         return;
     setWorking(true);
     removeLeftovers(database, databaseName, zipName, QString(), started);
@@ -499,7 +499,7 @@ void frmBACKUP::RestoreDatabase(const QString& source, const QString& databaseNa
         showMessage(QStringLiteral("Restore Complete!"), QString(), PromptIcon::Warning);
     setWorking(false);
     close();
-    if (SetDataConnections(QStringLiteral("LOAD"), AppState.databasePath))
+    if (SetDataConnections(DataMode::Load, AppState.databasePath))
         LoadShopIdentity();
     if (restored)
         restored();

@@ -404,7 +404,7 @@ void frmSETUPPARAM::reconnect() {
         SwitchShop(shop);
     } else {
         OpenOrCreateDatabase(AppState.databasePath);
-        if (SetDataConnections(QStringLiteral("LOAD"), AppState.databasePath))
+        if (SetDataConnections(DataMode::Load, AppState.databasePath))
             LoadShopIdentity();
     }
     if (reconnected)

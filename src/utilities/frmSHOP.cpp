@@ -149,7 +149,7 @@ const CompanyMenu& refreshShopInUse() {
     AppState.databasePath = path;
     AppState.currentShopIndex = shop;
     AppState.currentBowlerName.clear();
-    if (SetDataConnections(QStringLiteral("LOAD"), path)) {
+    if (SetDataConnections(DataMode::Load, path)) {
         LoadShopIdentity();
     } else {
         AppState.shopName.clear();

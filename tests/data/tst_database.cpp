@@ -209,7 +209,7 @@ void TestDatabase::lowerCaseFileIsOpenedNotRecreated() {
     }
     QVERIFY(OpenOrCreateDatabase("BPDATA.MDB"));
     QVERIFY(!QFile::exists(m_folder->file("BPDATA.MDB")));
-    QVERIFY(SetDataConnections("LOAD", "BPDATA.MDB"));
+    QVERIFY(SetDataConnections(DataMode::Load, "BPDATA.MDB"));
     DataConnection& d = DataConnections::instance().Data1;
     d.setRecordSource("SELECT BP_PLNAME FROM BPBOWLER");
     QVERIFY(d.refresh());
@@ -238,7 +238,7 @@ void TestDatabase::nonDatabaseFileIsLeftUntouched() {
     QCOMPARE(m_prompter->shown.size(), 1);
     QCOMPARE(m_prompter->shown[0].title, QString("Error"));
     QVERIFY(m_prompter->shown[0].text.contains("BPDATA.MDB"));
-    QVERIFY(!SetDataConnections("LOAD", "BPDATA.MDB"));
+    QVERIFY(!SetDataConnections(DataMode::Load, "BPDATA.MDB"));
     QCOMPARE(readAllBytes(file), content);
 }
 
@@ -387,12 +387,12 @@ void TestDatabase::olderFileGainsOnlyTheNameIndex() {
 
     QVERIFY(OpenOrCreateDatabase("BPDATA.MDB"));
     QCOMPARE(m_prompter->shown.size(), 0);
-    QVERIFY(SetDataConnections("LOAD", "BPDATA.MDB"));
+    QVERIFY(SetDataConnections(DataMode::Load, "BPDATA.MDB"));
     DataConnection& d = DataConnections::instance().Data1;
     d.setRecordSource("SELECT BP_PLNAME FROM BPBOWLER ORDER BY BP_PLNAME, BP_PFNAME");
     QVERIFY(d.refresh());
     QCOMPARE(d.value("BP_PLNAME").toString(), QString("ADAMS"));
-    SetDataConnections("UNLOAD", QString());
+    SetDataConnections(DataMode::Unload, QString());
 
     const QString index = "index BP_PNAMEORDER BPBOWLER CREATE INDEX BP_PNAMEORDER ON BPBOWLER "
                           "(BP_PLNAME, BP_PFNAME, BP_PIDNUM)";
@@ -429,7 +429,7 @@ void TestDatabase::invalidFolderGivesMessage() {
                           "database!  Please verify the datapath is correct"}));
     QCOMPARE(m_prompter->titles(), QStringList({"Msg"}));
     m_prompter->shown.clear();
-    QVERIFY(!SetDataConnections("LOAD", "NOWHERE/BPDATA.MDB"));
+    QVERIFY(!SetDataConnections(DataMode::Load, "NOWHERE/BPDATA.MDB"));
     QCOMPARE(m_prompter->texts(),
              QStringList({"NOWHERE/BPDATA.MDB cannot be accessed!  Please check the drive "
                           "mappings!"}));
@@ -438,7 +438,7 @@ void TestDatabase::invalidFolderGivesMessage() {
 
 void TestDatabase::loadAndUnload() {
     QVERIFY(OpenOrCreateDatabase("BPDATA.MDB"));
-    QVERIFY(SetDataConnections("LOAD", "BPDATA.MDB"));
+    QVERIFY(SetDataConnections(DataMode::Load, "BPDATA.MDB"));
     DataConnections& dat = DataConnections::instance();
     {
         Peek p(m_folder->file("BPDATA.MDB"));
@@ -449,7 +449,7 @@ void TestDatabase::loadAndUnload() {
     QVERIFY(dat.DataHelp.refresh());
     QVERIFY(dat.DataHelp.recordCount() > 0);
 
-    QVERIFY(SetDataConnections("UNLOAD", QString()));
+    QVERIFY(SetDataConnections(DataMode::Unload, QString()));
     for (DataConnection* c : {&dat.Data1, &dat.Data2, &dat.Data3, &dat.SelWinData})
         QCOMPARE(c->databaseName(), m_folder->file("BPHELP.MDB"));
     // Released: the main file can be replaced while the program runs.
@@ -468,20 +468,20 @@ void TestDatabase::unusableHelpDoesNotStopTheData() {
     QVERIFY(writeAllBytes(m_folder->file("BPHELP.MDB"), junk));
     QVERIFY(OpenOrCreateDatabase("BPDATA.MDB"));
     m_prompter->shown.clear();
-    QVERIFY(SetDataConnections("LOAD", "BPDATA.MDB"));
+    QVERIFY(SetDataConnections(DataMode::Load, "BPDATA.MDB"));
     QCOMPARE(m_prompter->shown.size(), 1);
     QVERIFY(m_prompter->shown[0].text.contains("BPHELP.MDB"));
     QVERIFY(DataConnections::instance().SelWinData.refresh());
     QCOMPARE(readAllBytes(m_folder->file("BPHELP.MDB")), junk);
     // Releasing without a help file still lets go of the main file.
-    QVERIFY(SetDataConnections("UNLOAD", "BPDATA.MDB"));
+    QVERIFY(SetDataConnections(DataMode::Unload, "BPDATA.MDB"));
     for (DataConnection* c : DataConnections::instance().connections())
         QVERIFY(!c->isOpen());
 }
 
 void TestDatabase::recordSetEditing() {
     QVERIFY(OpenOrCreateDatabase("BPDATA.MDB"));
-    QVERIFY(SetDataConnections("LOAD", "BPDATA.MDB"));
+    QVERIFY(SetDataConnections(DataMode::Load, "BPDATA.MDB"));
     DataConnection& d = DataConnections::instance().Data2;
     d.setRecordSource("SELECT * FROM BPBOWLER WHERE BP_PLNAME LIKE ? ORDER BY BP_PLNAME", {"%"});
     QVERIFY(d.refresh());
@@ -524,7 +524,7 @@ void TestDatabase::recordSetEditing() {
 
 void TestDatabase::valueThatDoesNotFitIsRefused() {
     QVERIFY(OpenOrCreateDatabase("BPDATA.MDB"));
-    QVERIFY(SetDataConnections("LOAD", "BPDATA.MDB"));
+    QVERIFY(SetDataConnections(DataMode::Load, "BPDATA.MDB"));
     DataConnection& d = DataConnections::instance().Data1;
     d.setRecordSource("BPBOWLER");
     QVERIFY(d.refresh());
@@ -549,7 +549,7 @@ void TestDatabase::valueThatDoesNotFitIsRefused() {
 
 void TestDatabase::openRecordSetDoesNotBlockWriters() {
     QVERIFY(OpenOrCreateDatabase("BPDATA.MDB"));
-    QVERIFY(SetDataConnections("LOAD", "BPDATA.MDB"));
+    QVERIFY(SetDataConnections(DataMode::Load, "BPDATA.MDB"));
     {
         Peek p(m_folder->file("BPDATA.MDB"));
         p.query("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "

@@ -66,12 +66,12 @@ void TestRecordServices::init() {
     m_prompter = std::make_unique<ScriptedPrompter>();
     m_database = freshTestShop(m_engine);
     QVERIFY(OpenOrCreateDatabase(m_database));
-    QVERIFY(SetDataConnections(QStringLiteral("LOAD"), m_database));
+    QVERIFY(SetDataConnections(DataMode::Load, m_database));
     m_prompter->shown.clear();
 }
 
 void TestRecordServices::cleanup() {
-    SetDataConnections(QStringLiteral("UNLOAD"), QString());
+    SetDataConnections(DataMode::Unload, QString());
     dropTestShop(m_database);
     m_prompter.reset();
     m_folder.reset();

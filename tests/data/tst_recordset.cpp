@@ -55,12 +55,12 @@ void TestRecordSet::init() {
     m_prompter = std::make_unique<ScriptedPrompter>();
     m_database = freshTestShop(m_engine);
     QVERIFY(OpenOrCreateDatabase(m_database));
-    QVERIFY(SetDataConnections(QStringLiteral("LOAD"), m_database));
+    QVERIFY(SetDataConnections(DataMode::Load, m_database));
 }
 
 void TestRecordSet::cleanup() {
     DataConnections::instance().Data2.setPageRows(DataConnection::kPageRows);
-    SetDataConnections(QStringLiteral("UNLOAD"), QString());
+    SetDataConnections(DataMode::Unload, QString());
     dropTestShop(m_database);
     m_prompter.reset();
     m_folder.reset();

@@ -62,7 +62,7 @@ void TestServer::init() {
 }
 
 void TestServer::cleanup() {
-    SetDataConnections(QStringLiteral("UNLOAD"), QString());
+    SetDataConnections(DataMode::Unload, QString());
     for (const QString& shop : std::as_const(shopsMade))
         dropTestShop(shop);
     shopsMade.clear();
@@ -168,7 +168,7 @@ void TestServer::textIsCaseBlind() {
     shopsMade << shop;
     dropTestShop(shop);
     QVERIFY(OpenOrCreateDatabase(shop));
-    QVERIFY(SetDataConnections(QStringLiteral("LOAD"), shop));
+    QVERIFY(SetDataConnections(DataMode::Load, shop));
     DataConnection& d = DataConnections::instance().Data2;
     int id = 0;
     for (const char* name : {"smith", "Adams", "SMITH", "Émile", "baker"})
@@ -227,10 +227,10 @@ void TestServer::eachShopIsASchemaOfItsOwn() {
         dropTestShop(shop);
         QVERIFY(OpenOrCreateDatabase(shop));
     }
-    QVERIFY(SetDataConnections(QStringLiteral("LOAD"), one));
+    QVERIFY(SetDataConnections(DataMode::Load, one));
     QCOMPARE(InsertWithNextId(QStringLiteral("BPBOWLER"), QStringLiteral("BP_PIDNUM"), nullptr), 1);
     QCOMPARE(InsertWithNextId(QStringLiteral("BPBOWLER"), QStringLiteral("BP_PIDNUM"), nullptr), 2);
-    QVERIFY(SetDataConnections(QStringLiteral("LOAD"), two));
+    QVERIFY(SetDataConnections(DataMode::Load, two));
     QCOMPARE(InsertWithNextId(QStringLiteral("BPBOWLER"), QStringLiteral("BP_PIDNUM"), nullptr), 1);
     OtherStation s1(one);
     OtherStation s2(two);
@@ -246,7 +246,7 @@ void TestServer::lostConnectionIsToldAndTheRetryStoresOnce() {
     shopsMade << shop;
     dropTestShop(shop);
     QVERIFY(OpenOrCreateDatabase(shop));
-    QVERIFY(SetDataConnections(QStringLiteral("LOAD"), shop));
+    QVERIFY(SetDataConnections(DataMode::Load, shop));
     QCOMPARE(InsertWithNextId(QStringLiteral("BPBOWLER"), QStringLiteral("BP_PIDNUM"), nullptr), 1);
     // The server ends every session of this program (as a restart does),
     // except the one that asks.
@@ -288,7 +288,7 @@ void TestServer::cardChangedByAnotherStationIsNotOverwritten() {
     shopsMade << shop;
     dropTestShop(shop);
     QVERIFY(OpenOrCreateDatabase(shop));
-    QVERIFY(SetDataConnections(QStringLiteral("LOAD"), shop));
+    QVERIFY(SetDataConnections(DataMode::Load, shop));
     OtherStation other(shop);
     QVERIFY(other.exec(QStringLiteral("INSERT INTO BPHAND (BP_HIDNUM, BP_HCARD, BP_HNOTE, "
                                       "BP_HDATE) VALUES (3, 1, 'READ', '2024-02-29')")));

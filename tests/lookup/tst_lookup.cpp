@@ -111,7 +111,7 @@ void TestLookup::init() {
     m_prompter = std::make_unique<ScriptedPrompter>();
     AppState.databasePath = QStringLiteral("BPDATA.MDB");
     QVERIFY(OpenOrCreateDatabase(AppState.databasePath));
-    QVERIFY(SetDataConnections(QStringLiteral("LOAD"), AppState.databasePath));
+    QVERIFY(SetDataConnections(DataMode::Load, AppState.databasePath));
     for (const Bowler& b : kBowlers)
         addBowler(b.id, NameKey(QString::fromUtf8(b.last)), NameKey(QString::fromUtf8(b.first)),
                   b.phone, b.email);
@@ -125,7 +125,7 @@ void TestLookup::init() {
 
 void TestLookup::cleanup() {
     QVERIFY(!QApplication::activeModalWidget());
-    SetDataConnections(QStringLiteral("UNLOAD"), QString());
+    SetDataConnections(DataMode::Unload, QString());
     m_prompter.reset();
     m_folder.reset();
 }

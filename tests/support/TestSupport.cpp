@@ -64,11 +64,11 @@ ShopFolder::ShopFolder() {
     m_folder.copyHelpDatabase();
     AppState.databasePath = QStringLiteral("BPDATA.MDB");
     m_ready = OpenOrCreateDatabase(AppState.databasePath) &&
-              SetDataConnections(QStringLiteral("LOAD"), AppState.databasePath);
+              SetDataConnections(DataMode::Load, AppState.databasePath);
 }
 
 ShopFolder::~ShopFolder() {
-    SetDataConnections(QStringLiteral("UNLOAD"), QString());
+    SetDataConnections(DataMode::Unload, QString());
 }
 
 bool ShopFolder::exec(const QString& sql, const QVariantList& values) {

@@ -194,7 +194,7 @@ void TestArchive::exitArchivesRotateThroughTenLetters() {
         QVERIFY2(QFileInfo(zip).isFile(), qPrintable(zip));
         // Each archive holds the database as it was at that stop.
         QCOMPARE(rowsIn(unpacked(zip, shop.path()), "BPBOWLER"), i + 1);
-        QVERIFY(SetDataConnections("LOAD", AppState.databasePath));
+        QVERIFY(SetDataConnections(DataMode::Load, AppState.databasePath));
         QVERIFY(ShopFolder::addBowler(i + 2, "JONES"));
     }
     QCOMPARE(QDir(shop.file("ARCHIVE")).entryList(QDir::Files).size(), 10);
@@ -297,7 +297,7 @@ void TestArchive::worksWithoutAHelpFile() {
 void TestArchive::snapshotLeavesOutAnotherStationsUnfinishedWrite() {
     ShopFolder shop;
     QVERIFY(ShopFolder::addBowler(1, "SMITH"));
-    SetDataConnections("UNLOAD", QString());
+    SetDataConnections(DataMode::Unload, QString());
     // Another station is in the middle of a write when the copy is made.
     OtherProgram other;
     QVERIFY(other.holdWriteLock());
@@ -312,7 +312,7 @@ void TestArchive::snapshotLeavesOutAnotherStationsUnfinishedWrite() {
 
 void TestArchive::replacingADatabaseInUseIsRefused() {
     ShopFolder shop;
-    SetDataConnections("UNLOAD", QString());
+    SetDataConnections(DataMode::Unload, QString());
     const QByteArray current = readAllBytes(shop.file("BPDATA.MDB"));
     QVERIFY(QFile::copy(shop.file("BPDATA.MDB"), shop.file("fresh.MDB")));
     OtherProgram other;
@@ -329,7 +329,7 @@ void TestArchive::replacingADatabaseInUseIsRefused() {
 
 void TestArchive::safetyCopiesAreNeverOverwritten() {
     ShopFolder shop;
-    SetDataConnections("UNLOAD", QString());
+    SetDataConnections(DataMode::Unload, QString());
     const QDateTime when(QDate(2024, 7, 1), QTime(10, 20, 30));
     QStringList kept;
     QList<QByteArray> contents;
@@ -492,7 +492,7 @@ void TestArchive::otherShopsKeepTheirEntriesInTheArchive() {
     auto stopWith = [](const QString& database, int newBowler) {
         AppState.databasePath = database;
         QVERIFY(OpenOrCreateDatabase(database));
-        QVERIFY(SetDataConnections("LOAD", database));
+        QVERIFY(SetDataConnections(DataMode::Load, database));
         if (newBowler > 0)
             QVERIFY(ShopFolder::addBowler(newBowler, "SMITH"));
         QVERIFY(writeAllBytes("ORBPRO.INI", "[CONFIG]\r\nLETTER=B\r\n"));

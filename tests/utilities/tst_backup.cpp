@@ -416,7 +416,7 @@ void TestBackup::failedBackupKeepsThePreviousBackup() {
     m_prompter->shown.clear();
 
     // The database file is damaged behind the program's back.
-    SetDataConnections("UNLOAD", QString());
+    SetDataConnections(DataMode::Unload, QString());
     QVERIFY(writeAllBytes("BPDATA.MDB", "no longer a database"));
     w = open("B");
     click(w->cmdBACKUPFOLDER);
@@ -658,11 +658,11 @@ void TestBackup::restoreIsRefusedWhileAnotherCopyHasTheDatabaseOpen() {
 
 void TestBackup::restoreGoesIntoTheFileALinkPointsTo() {
     // Other stations use the linked file; the link stays a link.
-    SetDataConnections("UNLOAD", QString());
+    SetDataConnections(DataMode::Unload, QString());
     QVERIFY(QDir().mkdir("shared"));
     QVERIFY(QFile::rename("BPDATA.MDB", "shared/BPDATA.MDB"));
     QVERIFY(QFile::link("shared/BPDATA.MDB", "BPDATA.MDB"));
-    QVERIFY(SetDataConnections("LOAD", AppState.databasePath));
+    QVERIFY(SetDataConnections(DataMode::Load, AppState.databasePath));
     QTemporaryDir source;
     Failure failure;
     QVERIFY(archive::PackDatabase("BPDATA.MDB", "BPDATA.MDB", source.filePath("BPDATA.ZIP"),
@@ -723,12 +723,12 @@ void TestBackup::backupToAReadOnlyTargetIsPermissionDenied() {
 void TestBackup::missingHelpFileIsReportedOncePerRun() {
     const QString notice = "The help file BPHELP.MDB could not be opened, so help is not "
                            "available.  The bowler data is not affected.";
-    SetDataConnections("UNLOAD", QString());
+    SetDataConnections(DataMode::Unload, QString());
     // The shop's own help file comes first: a damaged one is the one read.
     QVERIFY(QFile::remove("BPHELP.MDB"));
     QVERIFY(writeAllBytes("BPHELP.MDB", "not a help file"));
     ForgetHelpFileNotice();
-    QVERIFY(SetDataConnections("LOAD", AppState.databasePath));
+    QVERIFY(SetDataConnections(DataMode::Load, AppState.databasePath));
     QCOMPARE(m_prompter->texts(), QStringList{notice});
     // A backup loads the data again; the notice is not repeated.
     QTemporaryDir target;

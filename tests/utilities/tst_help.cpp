@@ -402,7 +402,7 @@ void TestHelp::mainWindowHelpCommands() {
         QVERIFY(!help->isVisible());
     }
     QCOMPARE(m_prompter->shown.size(), 0);
-    SetDataConnections(QStringLiteral("UNLOAD"), QString());
+    SetDataConnections(DataMode::Unload, QString());
 }
 
 void TestHelp::look() {

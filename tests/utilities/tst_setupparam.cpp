@@ -40,11 +40,11 @@ struct SetupFolder {
         folder.copyHelpDatabase();
         resetAppState();
     }
-    ~SetupFolder() { SetDataConnections("UNLOAD", QString()); }
+    ~SetupFolder() { SetDataConnections(DataMode::Unload, QString()); }
     // Opens (creating) the database at `path` as the one in use.
     static bool use(const QString& path) {
         AppState.databasePath = path;
-        return OpenOrCreateDatabase(path) && SetDataConnections("LOAD", path);
+        return OpenOrCreateDatabase(path) && SetDataConnections(DataMode::Load, path);
     }
 };
 } // namespace
@@ -362,7 +362,7 @@ void TestSetupParam::serverIsCheckedBeforeAnythingIsWritten() {
     QCOMPARE(ServerConnection(), testServerConnection());
     QCOMPARE(AppState.databasePath, shop);
     QVERIFY(DataConnections::instance().Data1.database().isOpen());
-    SetDataConnections("UNLOAD", QString());
+    SetDataConnections(DataMode::Unload, QString());
     SetServerConnection(QString());
     dropTestShop(shop);
 }

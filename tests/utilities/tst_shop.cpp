@@ -247,7 +247,7 @@ void TestShop::unreadableDatabaseClosesTheScreen() {
     ShopFolder folder;
     QVERIFY(folder.ready());
     // Released connections read the help database, which has no shop table.
-    QVERIFY(SetDataConnections(QStringLiteral("UNLOAD"), QString()));
+    QVERIFY(SetDataConnections(DataMode::Unload, QString()));
     frmSHOP shop;
     QCOMPARE(shop.exec(), int(QDialog::Rejected));
     QCOMPARE(m_prompter->texts(), QStringList{"Problem with the filename!"});
@@ -356,7 +356,7 @@ void TestShop::savingKeepsTheShopInUse() {
         QCOMPARE(m.mnuCOMP[1]->iconText(), QStringLiteral("Unknown 1"));
     }
     QCOMPARE(stored("BP_SNAME").toString(), name);
-    SetDataConnections(QStringLiteral("UNLOAD"), QString());
+    SetDataConnections(DataMode::Unload, QString());
 }
 
 void TestShop::look() {
