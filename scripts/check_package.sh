@@ -126,5 +126,6 @@ dpkg --root="$root" --force-not-root --log=/dev/null -r orbpro >dpkg.log 2>&1 ||
 [ ! -e "$bin" ] && [ ! -e "$root/usr/share/orbpro/BPHELP.MDB" ] || fail "dpkg -r left files behind"
 
 echo "package $deb: $(stat -c %s "$deb") bytes, installed size $(dpkg-deb -f "$deb" Installed-Size) KiB"
+grep -q "libqt6sql6-psql" <<<"$(dpkg-deb -f "$deb" Recommends)" || fail "Recommends lacks libqt6sql6-psql"
 echo "Depends: $depends"
 echo "package checks passed"
