@@ -1231,11 +1231,9 @@ void TestBallScreen::changedAtAnotherStation() {
     key(Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(prompter.saveQuestions.size(), 1);
     const SaveQuestion q = prompter.saveQuestions.first();
-    QCOMPARE(q.message,
-             QStringLiteral("This ball was changed at another station after you opened it."));
-    QCOMPARE(q.saveCaption, QStringLiteral("&Overwrite"));
-    QCOMPARE(q.saveNewCaption, QStringLiteral("&Load Theirs"));
-    QCOMPARE(q.cancelCaption, QStringLiteral("&Cancel"));
+    compareStoredChangeQuestion(q, QStringLiteral("ball"));
+    if (QTest::currentTestFailed())
+        return;
     // An empty text may be stored as no value at all.
     QCOMPARE(ballValue(1, 1, "BP_BCOLOR").replace("<null>", ""), color);
     QCOMPARE(ballValue(1, 1, "BP_BSURF").replace("<null>", ""), surface.replace("<null>", ""));

@@ -1283,12 +1283,10 @@ void TestBowlerScreen::changedAtAnotherStation() {
     key(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(m_prompter->saveQuestions.size(), 1);
     const SaveQuestion q = m_prompter->saveQuestions.first();
-    QCOMPARE(q.message,
-             QStringLiteral("This bowler was changed at another station after you opened it."));
+    compareStoredChangeQuestion(q, QStringLiteral("bowler"));
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(q.mode, QStringLiteral("S"));
-    QCOMPARE(q.saveCaption, QStringLiteral("&Overwrite"));
-    QCOMPARE(q.saveNewCaption, QStringLiteral("&Load Theirs"));
-    QCOMPARE(q.cancelCaption, QStringLiteral("&Cancel"));
     // An empty text may be stored as no value at all.
     QCOMPARE(stored(5, "BP_PCITY").replace("<null>", ""), city);
     QCOMPARE(stored(5, "BP_PTNUM1").replace("<null>", ""), phone.replace("<null>", ""));

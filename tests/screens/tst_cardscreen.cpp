@@ -1467,11 +1467,9 @@ void TestCardScreen::changedAtAnotherStation() {
     key(Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(prompter.saveQuestions.size(), 1);
     const SaveQuestion q = prompter.saveQuestions.first();
-    QCOMPARE(q.message,
-             QStringLiteral("This card was changed at another station after you opened it."));
-    QCOMPARE(q.saveCaption, QStringLiteral("&Overwrite"));
-    QCOMPARE(q.saveNewCaption, QStringLiteral("&Load Theirs"));
-    QCOMPARE(q.cancelCaption, QStringLiteral("&Cancel"));
+    compareStoredChangeQuestion(q, QStringLiteral("card"));
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(prompter.texts().mid(1),
              answer == "SAVE" ? QStringList{"Card #1 Saved!"} : QStringList{});
     QCOMPARE(cardValue(1, 1, "BP_HBRIDGE"), bridge);

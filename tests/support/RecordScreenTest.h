@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QStringList>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <memory>
@@ -48,3 +49,14 @@ public:
     StandIn(const QString& name, const QStringList& labels);
     QString label(const QString& name) const;
 };
+
+// The question a save asks when another station changed the record meanwhile
+// ("bowler", "card" or "ball"): its text and the captions of its three choices.
+inline void compareStoredChangeQuestion(const SaveQuestion& q, const QString& record) {
+    QCOMPARE(
+        q.message,
+        QStringLiteral("This %1 was changed at another station after you opened it.").arg(record));
+    QCOMPARE(q.saveCaption, QStringLiteral("&Overwrite"));
+    QCOMPARE(q.saveNewCaption, QStringLiteral("&Load Theirs"));
+    QCOMPARE(q.cancelCaption, QStringLiteral("&Cancel"));
+}
