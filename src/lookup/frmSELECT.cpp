@@ -116,6 +116,9 @@ int32_t SelectBowlerDialog(const QString& caption) {
         return -1; // already asking
     AppState.selectedBowlerId = -1;
     dialog.txtNAME->clear();
+    // A window activation of the last opening that was typed through before
+    // its queued check ran would clear the name's selection at this opening.
+    QCoreApplication::sendPostedEvents(dialog.txtNAME);
     dialog.setWindowTitle(caption);
     dialog.exec();
     return AppState.selectedBowlerId;
