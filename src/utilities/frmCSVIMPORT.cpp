@@ -71,6 +71,10 @@ void setCsvFilePicker(CsvFilePicker picker) {
 frmCSVIMPORT::frmCSVIMPORT(const BowlerImportFile& file, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmCSVIMPORT"));
     setWindowTitle(QStringLiteral("Import Bowlers from CSV"));
+    // Resizable for wide files, but like every other dialog: a title and a
+    // close button, no context help, minimise or maximise.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
     auto* layout = new QVBoxLayout(this);
     auto label = [this, layout](const char* name, const QString& text) {
         auto* l = new QLabel(text, this);

@@ -16,6 +16,7 @@
 #include "screens/cards/frmCARDLIST.h"
 #include "support/TestSupport.h"
 #include "utilities/frmBACKUP.h"
+#include "utilities/frmCSVIMPORT.h"
 #include "utilities/frmHELP.h"
 #include "utilities/frmSETUPPARAM.h"
 #include "utilities/frmSHOP.h"
@@ -66,10 +67,23 @@ QStringList registerEveryWindow() {
     Screens::registerScreen(QStringLiteral("frmBALLLIST"), [] { return new frmBALLLIST(); });
     Screens::registerScreen(QStringLiteral("frmMDIPREV"), [] { return new frmMDIPREV(); });
     Screens::registerScreen(QStringLiteral("frmHELP"), [] { return new frmHELP(); });
-    return {"frmMAIN",    "frmBOWLER",   "frmHAND",       "frmBALL",        "frmSHOP",
-            "frmSELECT",  "frmDIRECT",   "frmSELWIN",     "frmREPORT",      "frmCOPY",
-            "frmCONVERT", "frmCARDLIST", "frmBALLLIST",   "frmOPTION card", "frmOPTION ball",
-            "frmABOUT",   "frmBACKUP",   "frmSETUPPARAM", "frmHELP",        "frmMDIPREV"};
+    Screens::registerScreen(QStringLiteral("frmCSVIMPORT"), [] {
+        // The import preview as a long file with an unknown column shows it.
+        BowlerImportFile file;
+        file.path = QStringLiteral("/home/shop/exports/from the old counter pc/bowlers.csv");
+        file.encoding = QStringLiteral("UTF-8");
+        file.separator = QLatin1Char(';');
+        file.headers = {QStringLiteral("Last Name"), QStringLiteral("First Name"),
+                        QStringLiteral("League Night")};
+        file.columns = {QStringLiteral("BP_PLNAME"), QStringLiteral("BP_PFNAME"), QString()};
+        file.ignored = {QStringLiteral("League Night")};
+        return new frmCSVIMPORT(file);
+    });
+    return {"frmMAIN",     "frmBOWLER",   "frmHAND",       "frmBALL",        "frmSHOP",
+            "frmSELECT",   "frmDIRECT",   "frmSELWIN",     "frmREPORT",      "frmCOPY",
+            "frmCONVERT",  "frmCARDLIST", "frmBALLLIST",   "frmOPTION card", "frmOPTION ball",
+            "frmABOUT",    "frmBACKUP",   "frmSETUPPARAM", "frmHELP",        "frmMDIPREV",
+            "frmCSVIMPORT"};
 }
 
 // The text a control shows, with the mnemonic marks of buttons taken out.
