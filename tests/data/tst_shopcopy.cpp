@@ -26,6 +26,7 @@ private slots:
     void targetWithBowlersNeedsReplace();
     void badSidesCopyNothing_data();
     void badSidesCopyNothing();
+    void noStationWritesTheSourceDuringTheCopy();
 
 private:
     QString serverSide(const QString& schema);
@@ -177,6 +178,33 @@ void TestShopCopy::badSidesCopyNothing() {
     QVERIFY2(r.message.contains(problem), qPrintable(r.message));
     QVERIFY(!r.message.contains(QStringLiteral("secret")));
     QCOMPARE(readAllBytes(QStringLiteral("NOTES.MDB")), QByteArray("plain text, not a database"));
+}
+
+void TestShopCopy::noStationWritesTheSourceDuringTheCopy() {
+    // The copy takes the source's write lock: while another station holds
+    // it, nothing is read half-saved; once it is let go, the copy goes ahead
+    // and lets it go again.
+    QVERIFY(OpenOrCreateDatabase(QStringLiteral("BPDATA.MDB")));
+    OtherStation other(QStringLiteral("BPDATA.MDB"));
+    QVERIFY(other.takeWriteLock());
+    QVERIFY(other.exec(QStringLiteral("INSERT INTO BPBOWLER (BP_PIDNUM, BP_PLNAME) VALUES (1, "
+                                      "'HALF')")));
+    const ShopCopyResult refused = CopyShopData(QStringLiteral("BPDATA.MDB"), "TO.MDB", false);
+    QVERIFY(!refused.ok);
+    QVERIFY2(refused.message.startsWith(QStringLiteral("The source is in use.")),
+             qPrintable(refused.message));
+    QVERIFY(refused.message.endsWith(QStringLiteral("Nothing was copied.")));
+    QVERIFY(other.commit());
+
+    const ShopCopyResult copied = CopyShopData(QStringLiteral("BPDATA.MDB"), "TO.MDB", false);
+    QVERIFY2(copied.ok, qPrintable(copied.message));
+    QCOMPARE(copied.rows.value(QStringLiteral("BPBOWLER")), 1);
+    QCOMPARE(OtherStation(QStringLiteral("TO.MDB"))
+                 .column(QStringLiteral("SELECT BP_PLNAME FROM "
+                                        "BPBOWLER")),
+             QStringList{"HALF"});
+    QVERIFY(other.takeWriteLock());
+    other.release();
 }
 
 QTEST_MAIN(TestShopCopy)
