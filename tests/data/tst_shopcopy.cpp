@@ -165,6 +165,10 @@ void TestShopCopy::badSidesCopyNothing_data() {
     QTest::newRow("target not a database") << "BPDATA.MDB"
                                            << "NOTES.MDB"
                                            << "not a database";
+    // Copying it with --replace would only empty the target.
+    QTest::newRow("source without a shop") << "OTHER.MDB"
+                                           << "BPDATA.MDB"
+                                           << "OTHER.MDB holds no shop.";
 }
 
 void TestShopCopy::badSidesCopyNothing() {
@@ -173,11 +177,25 @@ void TestShopCopy::badSidesCopyNothing() {
     QFETCH(QString, problem);
     QVERIFY(OpenOrCreateDatabase(QStringLiteral("BPDATA.MDB")));
     QVERIFY(writeAllBytes(QStringLiteral("NOTES.MDB"), "plain text, not a database"));
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "other");
+        other.setDatabaseName(QStringLiteral("OTHER.MDB"));
+        QVERIFY(other.open());
+        QVERIFY(QSqlQuery(other).exec(QStringLiteral("CREATE TABLE NOTES (TEXT VARCHAR(10))")));
+        other.close();
+    }
+    QSqlDatabase::removeDatabase("other");
+    QVERIFY(OtherStation(QStringLiteral("BPDATA.MDB"))
+                .exec(QStringLiteral("INSERT INTO BPBOWLER (BP_PIDNUM, BP_PLNAME) VALUES (1, "
+                                     "'KEPT')")));
     const ShopCopyResult r = CopyShopData(from, to, true);
     QVERIFY(!r.ok);
     QVERIFY2(r.message.contains(problem), qPrintable(r.message));
     QVERIFY(!r.message.contains(QStringLiteral("secret")));
     QCOMPARE(readAllBytes(QStringLiteral("NOTES.MDB")), QByteArray("plain text, not a database"));
+    QCOMPARE(OtherStation(QStringLiteral("BPDATA.MDB"))
+                 .column(QStringLiteral("SELECT BP_PLNAME FROM BPBOWLER")),
+             QStringList{"KEPT"});
 }
 
 void TestShopCopy::noStationWritesTheSourceDuringTheCopy() {
