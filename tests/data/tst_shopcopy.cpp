@@ -26,6 +26,7 @@ private slots:
     void targetWithBowlersNeedsReplace();
     void badSidesCopyNothing_data();
     void badSidesCopyNothing();
+    void noStationWritesTheSourceDuringTheCopy_data();
     void noStationWritesTheSourceDuringTheCopy();
 
 private:
@@ -198,28 +199,39 @@ void TestShopCopy::badSidesCopyNothing() {
              QStringList{"KEPT"});
 }
 
+void TestShopCopy::noStationWritesTheSourceDuringTheCopy_data() {
+    QTest::addColumn<bool>("onServer");
+    QTest::newRow("file") << false;
+    QTest::newRow("server") << true;
+}
+
 void TestShopCopy::noStationWritesTheSourceDuringTheCopy() {
     // The copy takes the source's write lock: while another station holds
     // it, nothing is read half-saved; once it is let go, the copy goes ahead
     // and lets it go again.
-    QVERIFY(OpenOrCreateDatabase(QStringLiteral("BPDATA.MDB")));
-    OtherStation other(QStringLiteral("BPDATA.MDB"));
+    QFETCH(bool, onServer);
+    if (onServer && testServerConnection().isEmpty())
+        QSKIP("ORBPRO_TEST_PG is not set: no test server");
+    const QString from =
+        onServer ? serverSide(QStringLiteral("t%1_locked").arg(QCoreApplication::applicationPid()))
+                 : QStringLiteral("BPDATA.MDB");
+    QVERIFY(OpenOrCreateDatabase(from));
+    OtherStation other(from);
     QVERIFY(other.takeWriteLock());
     QVERIFY(other.exec(QStringLiteral("INSERT INTO BPBOWLER (BP_PIDNUM, BP_PLNAME) VALUES (1, "
                                       "'HALF')")));
-    const ShopCopyResult refused = CopyShopData(QStringLiteral("BPDATA.MDB"), "TO.MDB", false);
+    const ShopCopyResult refused = CopyShopData(from, "TO.MDB", false);
     QVERIFY(!refused.ok);
     QVERIFY2(refused.message.startsWith(QStringLiteral("The source is in use.")),
              qPrintable(refused.message));
     QVERIFY(refused.message.endsWith(QStringLiteral("Nothing was copied.")));
     QVERIFY(other.commit());
 
-    const ShopCopyResult copied = CopyShopData(QStringLiteral("BPDATA.MDB"), "TO.MDB", false);
+    const ShopCopyResult copied = CopyShopData(from, "TO.MDB", false);
     QVERIFY2(copied.ok, qPrintable(copied.message));
     QCOMPARE(copied.rows.value(QStringLiteral("BPBOWLER")), 1);
     QCOMPARE(OtherStation(QStringLiteral("TO.MDB"))
-                 .column(QStringLiteral("SELECT BP_PLNAME FROM "
-                                        "BPBOWLER")),
+                 .column(QStringLiteral("SELECT BP_PLNAME FROM BPBOWLER")),
              QStringList{"HALF"});
     QVERIFY(other.takeWriteLock());
     other.release();
