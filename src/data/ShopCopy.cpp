@@ -112,7 +112,7 @@ ShopCopyResult CopyShopData(const QString& fromSide, const QString& toSide, bool
     const QString from = ShopCopySide(fromSide);
     const QString to = ShopCopySide(toSide);
     auto fail = [&result](const QString& why) {
-        result.message = why;
+        result.message = why + QStringLiteral("  Nothing was copied.");
         return result;
     };
     for (const QString& side : {from, to}) {
@@ -147,6 +147,27 @@ ShopCopyResult CopyShopData(const QString& fromSide, const QString& toSide, bool
         return fail(QStringLiteral("The target %1 cannot be opened.  %2")
                         .arg(to, target.db().lastError().text()));
 
+    // The source's write lock keeps the other stations' saves out until the
+    // copy has ended, so every table is read as of one moment and nothing
+    // saved meanwhile is left behind on the side being moved away from.
+    QSqlQuery s(source.db());
+    for (const QString& sql : SqlDialect::beginWriteStatements(SqlDialect::engineOf(source.db())))
+        if (!run(s, sql, &error)) {
+            QSqlQuery(source.db()).exec(QStringLiteral("ROLLBACK"));
+            return fail(QStringLiteral("The source is in use.  %1").arg(error));
+        }
+    s.finish();
+    struct SourceRelease {
+        QSqlDatabase& db;
+        ~SourceRelease() { QSqlQuery(db).exec(QStringLiteral("ROLLBACK")); }
+    } releaseSource{source.db()};
+    // A source without the bowler table holds no shop (a server shop never
+    // made, another database): copying it would only empty the target.
+    if (!run(s, QStringLiteral("SELECT COUNT(*) FROM BPBOWLER"), &error) || !s.next())
+        return fail(QStringLiteral("The source %1 holds no shop.").arg(from));
+    result.sourceBowlers = s.value(0).toLongLong();
+    s.finish();
+
     QSqlQuery t(target.db());
     const QStringList begin = SqlDialect::beginWriteStatements(SqlDialect::engineOf(target.db()));
     for (const QString& sql : begin)
@@ -156,16 +177,19 @@ ShopCopyResult CopyShopData(const QString& fromSide, const QString& toSide, bool
         }
     auto undo = [&](const QString& why) {
         QSqlQuery(target.db()).exec(QStringLiteral("ROLLBACK"));
-        return fail(why + QStringLiteral("  Nothing was copied."));
+        result.rows.clear();
+        return fail(why);
     };
     if (!run(t, QStringLiteral("SELECT COUNT(*) FROM BPBOWLER"), &error))
         return undo(error);
     const qint64 held = t.next() ? t.value(0).toLongLong() : 0;
     t.finish();
-    if (held > 0 && !replace)
+    if (held > 0 && !replace) {
+        result.heldBowlers = held;
         return undo(QStringLiteral("The target already holds %1 bowlers; give --replace to "
                                    "replace them.")
                         .arg(held));
+    }
 
     QStringList copied;
     for (const TableDescriptor& table : schemaTables()) {
@@ -205,6 +229,7 @@ ShopCopyResult CopyShopData(const QString& fromSide, const QString& toSide, bool
         if (there.rows != here.rows || there.sum != here.sum)
             return undo(QStringLiteral("The copy of %1 differs from its source.").arg(table.name));
         copied << QStringLiteral("%1 %2").arg(table.name).arg(here.rows);
+        result.rows.insert(table.name, here.rows);
     }
     if (!run(t, QStringLiteral("COMMIT"), &error))
         return undo(error);

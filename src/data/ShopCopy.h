@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QString>
 
 // Moves a shop between a folder's file and a database server (or between two
@@ -10,11 +11,18 @@
 // Every row of the five tables is copied in one transaction on the target,
 // then the target's row counts and a checksum of every column are compared
 // with the source's inside that transaction; any difference undoes the copy.
-// The source is only read. A target that already holds bowlers is refused
-// unless `replace` is given; then its rows give way to the source's.
+// The source is only read, under its write lock, so no station writes to
+// either side while the copy runs. A target that already holds bowlers is
+// refused unless `replace` is given; then its rows give way to the source's.
 struct ShopCopyResult {
     bool ok = false;
     QString message; // what was copied, or why nothing was
+    // How many bowlers the source holds, once it was read.
+    qint64 sourceBowlers = 0;
+    // Refused for want of `replace`: how many bowlers the target holds.
+    qint64 heldBowlers = 0;
+    // Copied: the rows of each table, by table name.
+    QMap<QString, qint64> rows;
 };
 ShopCopyResult CopyShopData(const QString& from, const QString& to, bool replace);
 

@@ -7,7 +7,10 @@
 #include "core/Shutdown.h"
 #include "core/ValueHelpers.h"
 #include "data/Database.h"
+#include "data/ServerSource.h"
+#include "data/ShopCopy.h"
 #include "data/ShopLocation.h"
+#include "utilities/BackgroundWork.h"
 #include "utilities/FolderChooser.h"
 
 #include <QCheckBox>
@@ -116,7 +119,7 @@ const FieldSpec kFields[] = {
     // password).
     {.name = "fraSOURCE",
      .kind = FieldKind::Frame,
-     .rect = {240, 2880, 6720, 735},
+     .rect = {240, 2880, 6720, 1575},
      .text = "Data source",
      .style = captionFont()},
     {.name = "optFOLDER",
@@ -139,14 +142,27 @@ const FieldSpec kFields[] = {
      .tab = 14,
      .style = captionFont(),
      .parent = "fraSOURCE"},
+    // Moving the shop in use between this folder's file and that server.
+    {.name = "cmdTOSERVER",
+     .kind = FieldKind::Button,
+     .rect = {120, 735, 6480, 345},
+     .text = "Copy this shop's data &to the server",
+     .tab = 15,
+     .parent = "fraSOURCE"},
+    {.name = "cmdFROMSERVER",
+     .kind = FieldKind::Button,
+     .rect = {120, 1140, 6480, 345},
+     .text = "Copy this shop's data &from the server",
+     .tab = 16,
+     .parent = "fraSOURCE"},
     {.name = "cmdOK",
      .kind = FieldKind::Button,
-     .rect = {1920, 3720, 1335, 375},
+     .rect = {1920, 4560, 1335, 375},
      .text = "&Ok",
      .tab = 10},
     {.name = "cmdCANCEL",
      .kind = FieldKind::Button,
-     .rect = {3840, 3720, 1335, 375},
+     .rect = {3840, 4560, 1335, 375},
      .text = "&Close",
      .tab = 11},
 };
@@ -168,6 +184,33 @@ QString absoluteFolder(const QString& folder) {
 QString yesNo(bool flag) {
     return flag ? QStringLiteral("Y") : QStringLiteral("N");
 }
+
+// The file the shop in use has, or would have, in a folder: BPDATA.MDB, or
+// BPDATAnn.MDB for one of several pro shops (a server shop is named after it).
+QString shopFileInUse() {
+    ServerSource::Target target;
+    if (ServerSource::parse(AppState.databasePath, &target))
+        return target.schema.toUpper() + QStringLiteral(".MDB");
+    return FileNamePart(AppState.databasePath);
+}
+
+// Whether `database` (a file or a server source) is the one the data
+// connections are on.
+bool inUse(const QString& database) {
+    if (ServerSource::isServerSource(database))
+        return database == AppState.databasePath;
+    return !ServerSource::isServerSource(AppState.databasePath) &&
+           QFileInfo(database).absoluteFilePath() ==
+               QFileInfo(AppState.databasePath).absoluteFilePath();
+}
+
+// "3 bowlers, 5 cards and 4 balls": what a copy moved.
+QString copiedCounts(const ShopCopyResult& copied) {
+    return QStringLiteral("%1 bowlers, %2 cards and %3 balls")
+        .arg(copied.rows.value(QStringLiteral("BPBOWLER")))
+        .arg(copied.rows.value(QStringLiteral("BPHAND")))
+        .arg(copied.rows.value(QStringLiteral("BPBALL")));
+}
 } // namespace
 
 frmSETUPPARAM::frmSETUPPARAM() {
@@ -175,7 +218,7 @@ frmSETUPPARAM::frmSETUPPARAM() {
                                      {.name = "frmSETUPPARAM",
                                       .title = "Setup System Parameters",
                                       .width = 7185,
-                                      .height = 4545,
+                                      .height = 5385,
                                       .modal = false},
                                      kFields);
     chkCANADA = f.get<QCheckBox>("chkCANADA");
@@ -197,6 +240,8 @@ frmSETUPPARAM::frmSETUPPARAM() {
     optFOLDER = f.get<QRadioButton>("optFOLDER");
     optSERVER = f.get<QRadioButton>("optSERVER");
     txtSERVER = f.get<QLineEdit>("txtSERVER");
+    cmdTOSERVER = f.get<QPushButton>("cmdTOSERVER");
+    cmdFROMSERVER = f.get<QPushButton>("cmdFROMSERVER");
     cmdOK = f.get<QPushButton>("cmdOK");
     cmdCANCEL = f.get<QPushButton>("cmdCANCEL");
     opt640x480->setChecked(true);
@@ -207,7 +252,10 @@ frmSETUPPARAM::frmSETUPPARAM() {
     connect(cboDEFAULT_PROSHOP, &QComboBox::currentIndexChanged, this,
             &frmSETUPPARAM::defaultChosen);
     connect(cmdSELDIR, &QPushButton::clicked, this, &frmSETUPPARAM::chooseFolder);
-    connect(optSERVER, &QRadioButton::toggled, txtSERVER, &QLineEdit::setEnabled);
+    for (QWidget* w : std::initializer_list<QWidget*>{txtSERVER, cmdTOSERVER, cmdFROMSERVER})
+        connect(optSERVER, &QRadioButton::toggled, w, &QWidget::setEnabled);
+    connect(cmdTOSERVER, &QPushButton::clicked, this, [this] { copyShop(CopyWay::ToServer); });
+    connect(cmdFROMSERVER, &QPushButton::clicked, this, [this] { copyShop(CopyWay::FromServer); });
     connect(cmdOK, &QPushButton::clicked, this, &frmSETUPPARAM::save);
     connect(cmdCANCEL, &QPushButton::clicked, this, &QWidget::close);
     txtDATAPATH->installEventFilter(this);
@@ -268,7 +316,8 @@ void frmSETUPPARAM::load() {
     m_storedServer = config("SERVER").trimmed();
     txtSERVER->setText(m_storedServer);
     (m_storedServer.isEmpty() ? optFOLDER : optSERVER)->setChecked(true);
-    txtSERVER->setEnabled(optSERVER->isChecked());
+    for (QWidget* w : std::initializer_list<QWidget*>{txtSERVER, cmdTOSERVER, cmdFROMSERVER})
+        w->setEnabled(optSERVER->isChecked());
 }
 
 void frmSETUPPARAM::multiShopClicked() {
@@ -409,4 +458,79 @@ void frmSETUPPARAM::reconnect() {
     }
     if (reconnected)
         reconnected();
+}
+
+void frmSETUPPARAM::copyShop(CopyWay way) {
+    if (m_saving || MaintenanceLock::held())
+        return;
+    // Its own messages and the wait do not close the dialog; menu commands
+    // and a shutdown wait for the copy.
+    QScopedValueRollback saving(m_saving, true);
+    MaintenanceLock maintenance;
+    const QString server = txtSERVER->text().trimmed();
+    if (server.isEmpty()) {
+        showMessage(QStringLiteral("Enter the connection string of the database server.  Nothing "
+                                   "was copied."),
+                    QStringLiteral("Error"), PromptIcon::Critical);
+        return;
+    }
+    const QString shopFile = shopFileInUse();
+    const QString found = findEntryNoCase(AppState.dataFolder, shopFile);
+    const QString file = AppState.dataFolder + (found.isEmpty() ? shopFile : found);
+    const QString onServer = ServerSource::sourceFor(server, shopFile);
+    const bool toServer = way == CopyWay::ToServer;
+    const QString from = toServer ? file : onServer;
+    const QString to = toServer ? onServer : file;
+    const QString target = toServer ? QStringLiteral("the server") : file;
+
+    // The data connections let go of a target they are on, and see its new
+    // rows afterwards.
+    const bool reload = inUse(to);
+    if (reload)
+        SetDataConnections(DataMode::Unload, AppState.databasePath);
+    // The windows keep painting meanwhile; the dialog takes no click.
+    auto copy = [&](bool replace) {
+        ShopCopyResult result;
+        setEnabled(false);
+        RunAndWait([&](WorkProgress&) {
+            result = CopyShopData(from, to, replace);
+            return result.ok;
+        });
+        setEnabled(true);
+        return result;
+    };
+    ShopCopyResult copied = copy(false);
+    bool declined = false;
+    if (!copied.ok && copied.heldBowlers > 0) {
+        declined = !askYesNo(QStringLiteral("%1 already holds %2 bowlers.  Replace everything "
+                                            "there with the %3 bowlers of %4 and their cards and "
+                                            "balls?")
+                                 .arg(toServer ? QStringLiteral("The server") : file,
+                                      QString::number(copied.heldBowlers),
+                                      QString::number(copied.sourceBowlers),
+                                      toServer ? file : QStringLiteral("the server")),
+                             QStringLiteral("Copy Data"));
+        if (!declined)
+            copied = copy(true);
+    }
+    if (reload) {
+        OpenOrCreateDatabase(AppState.databasePath);
+        if (SetDataConnections(DataMode::Load, AppState.databasePath))
+            LoadShopIdentity();
+        if (reconnected)
+            reconnected();
+    }
+    if (declined)
+        return;
+    if (!copied.ok) {
+        showMessage(QStringLiteral("The shop's data could not be copied to %1.  %2")
+                        .arg(target, copied.message),
+                    QStringLiteral("Error"), PromptIcon::Critical);
+        return;
+    }
+    showMessage(
+        QStringLiteral("Copied %1 from %2 to %3, every column checked.  The data source "
+                       "setting has not been changed.")
+            .arg(copiedCounts(copied), toServer ? file : QStringLiteral("the server"), target),
+        QStringLiteral("Message"));
 }

@@ -24,6 +24,10 @@ public:
     void load();
     // The Ok button.
     void save();
+    // Copies the shop in use from this folder's file to the server in the
+    // connection field, or back. No setting changes; the source is only read.
+    enum class CopyWay { ToServer, FromServer };
+    void copyShop(CopyWay way);
 
     QCheckBox* chkCANADA = nullptr;
     QLabel* Label1 = nullptr;
@@ -43,6 +47,8 @@ public:
     QRadioButton* optFOLDER = nullptr;
     QRadioButton* optSERVER = nullptr;
     QLineEdit* txtSERVER = nullptr;
+    QPushButton* cmdTOSERVER = nullptr;
+    QPushButton* cmdFROMSERVER = nullptr;
     QPushButton* cmdOK = nullptr;
     QPushButton* cmdCANCEL = nullptr;
 

@@ -26,6 +26,8 @@ private slots:
     void targetWithBowlersNeedsReplace();
     void badSidesCopyNothing_data();
     void badSidesCopyNothing();
+    void noStationWritesTheSourceDuringTheCopy_data();
+    void noStationWritesTheSourceDuringTheCopy();
 
 private:
     QString serverSide(const QString& schema);
@@ -164,6 +166,10 @@ void TestShopCopy::badSidesCopyNothing_data() {
     QTest::newRow("target not a database") << "BPDATA.MDB"
                                            << "NOTES.MDB"
                                            << "not a database";
+    // Copying it with --replace would only empty the target.
+    QTest::newRow("source without a shop") << "OTHER.MDB"
+                                           << "BPDATA.MDB"
+                                           << "OTHER.MDB holds no shop.";
 }
 
 void TestShopCopy::badSidesCopyNothing() {
@@ -172,11 +178,63 @@ void TestShopCopy::badSidesCopyNothing() {
     QFETCH(QString, problem);
     QVERIFY(OpenOrCreateDatabase(QStringLiteral("BPDATA.MDB")));
     QVERIFY(writeAllBytes(QStringLiteral("NOTES.MDB"), "plain text, not a database"));
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "other");
+        other.setDatabaseName(QStringLiteral("OTHER.MDB"));
+        QVERIFY(other.open());
+        QVERIFY(QSqlQuery(other).exec(QStringLiteral("CREATE TABLE NOTES (TEXT VARCHAR(10))")));
+        other.close();
+    }
+    QSqlDatabase::removeDatabase("other");
+    QVERIFY(OtherStation(QStringLiteral("BPDATA.MDB"))
+                .exec(QStringLiteral("INSERT INTO BPBOWLER (BP_PIDNUM, BP_PLNAME) VALUES (1, "
+                                     "'KEPT')")));
     const ShopCopyResult r = CopyShopData(from, to, true);
     QVERIFY(!r.ok);
     QVERIFY2(r.message.contains(problem), qPrintable(r.message));
     QVERIFY(!r.message.contains(QStringLiteral("secret")));
     QCOMPARE(readAllBytes(QStringLiteral("NOTES.MDB")), QByteArray("plain text, not a database"));
+    QCOMPARE(OtherStation(QStringLiteral("BPDATA.MDB"))
+                 .column(QStringLiteral("SELECT BP_PLNAME FROM BPBOWLER")),
+             QStringList{"KEPT"});
+}
+
+void TestShopCopy::noStationWritesTheSourceDuringTheCopy_data() {
+    QTest::addColumn<bool>("onServer");
+    QTest::newRow("file") << false;
+    QTest::newRow("server") << true;
+}
+
+void TestShopCopy::noStationWritesTheSourceDuringTheCopy() {
+    // The copy takes the source's write lock: while another station holds
+    // it, nothing is read half-saved; once it is let go, the copy goes ahead
+    // and lets it go again.
+    QFETCH(bool, onServer);
+    if (onServer && testServerConnection().isEmpty())
+        QSKIP("ORBPRO_TEST_PG is not set: no test server");
+    const QString from =
+        onServer ? serverSide(QStringLiteral("t%1_locked").arg(QCoreApplication::applicationPid()))
+                 : QStringLiteral("BPDATA.MDB");
+    QVERIFY(OpenOrCreateDatabase(from));
+    OtherStation other(from);
+    QVERIFY(other.takeWriteLock());
+    QVERIFY(other.exec(QStringLiteral("INSERT INTO BPBOWLER (BP_PIDNUM, BP_PLNAME) VALUES (1, "
+                                      "'HALF')")));
+    const ShopCopyResult refused = CopyShopData(from, "TO.MDB", false);
+    QVERIFY(!refused.ok);
+    QVERIFY2(refused.message.startsWith(QStringLiteral("The source is in use.")),
+             qPrintable(refused.message));
+    QVERIFY(refused.message.endsWith(QStringLiteral("Nothing was copied.")));
+    QVERIFY(other.commit());
+
+    const ShopCopyResult copied = CopyShopData(from, "TO.MDB", false);
+    QVERIFY2(copied.ok, qPrintable(copied.message));
+    QCOMPARE(copied.rows.value(QStringLiteral("BPBOWLER")), 1);
+    QCOMPARE(OtherStation(QStringLiteral("TO.MDB"))
+                 .column(QStringLiteral("SELECT BP_PLNAME FROM BPBOWLER")),
+             QStringList{"HALF"});
+    QVERIFY(other.takeWriteLock());
+    other.release();
 }
 
 QTEST_MAIN(TestShopCopy)

@@ -2,6 +2,7 @@
 #include "core/Settings.h"
 #include "data/DataConnections.h"
 #include "data/Database.h"
+#include "data/ServerSource.h"
 #include "data/ShopLocation.h"
 #include "support/EngineFixture.h"
 #include "support/TestSupport.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -47,6 +49,29 @@ struct SetupFolder {
         return OpenOrCreateDatabase(path) && SetDataConnections(DataMode::Load, path);
     }
 };
+
+// A shop file name of this process's own, so that its server shop (named
+// after it) meets no other test's.
+QString ownShopFile() {
+    return QStringLiteral("CP%1.MDB").arg(QCoreApplication::applicationPid());
+}
+
+// Puts `bowlers` bowlers named after `name`, each with a card and a ball, into
+// the shop `database`.
+bool fillShop(const QString& database, const QString& name, int bowlers) {
+    OtherStation s(database);
+    for (int id = 1; id <= bowlers; ++id)
+        if (!s.exec("INSERT INTO BPBOWLER (BP_PIDNUM, BP_PLNAME) VALUES (?, ?)",
+                    {id, name + QString::number(id)}) ||
+            !s.exec("INSERT INTO BPHAND (BP_HIDNUM, BP_HCARD) VALUES (?, 1)", {id}) ||
+            !s.exec("INSERT INTO BPBALL (BP_BIDNUM, BP_BBALL) VALUES (?, 1)", {id}))
+            return false;
+    return true;
+}
+
+QStringList bowlersOf(const QString& database) {
+    return OtherStation(database).column("SELECT BP_PLNAME FROM BPBOWLER ORDER BY BP_PIDNUM");
+}
 } // namespace
 
 class TestSetupParam : public QObject {
@@ -67,6 +92,10 @@ private slots:
     void emptyDataFolderIsTakenOnlyWhenTheUserSaysSo_data();
     void emptyDataFolderIsTakenOnlyWhenTheUserSaysSo();
     void theShopInUseStaysInUse();
+    void copyToTheServerAsksBeforeReplacing();
+    void copyFromTheServerReloadsTheShopInUse();
+    void failedCopyChangesNothing_data();
+    void failedCopyChangesNothing();
     void folderChooserAnswers();
 
 private:
@@ -425,6 +454,138 @@ void TestSetupParam::theShopInUseStaysInUse() {
     QVERIFY(!companyMenu().entries[1].checked);
     QCOMPARE(DataConnections::instance().Data1.databaseName(), QString("BPDATA02.MDB"));
     QCOMPARE(m_reconnects, 1);
+}
+
+void TestSetupParam::copyToTheServerAsksBeforeReplacing() {
+    if (testServerConnection().isEmpty())
+        QSKIP("ORBPRO_TEST_PG is not set: no test server");
+    SetupFolder setup;
+    ScriptedPrompter prompter;
+    const QString file = ownShopFile();
+    QVERIFY(SetupFolder::use(file));
+    QVERIFY(fillShop(file, "FOLDER", 2));
+    const QString server = ServerSource::sourceFor(testServerConnection(), file);
+    dropTestShop(server);
+    const QByteArray ini = "[CONFIG]\r\nSCREENRES=800x600\r\n";
+    QVERIFY(writeAllBytes("ORBPRO.INI", ini));
+    const QByteArray before = readAllBytes(file);
+    frmSETUPPARAM& d = show();
+    QVERIFY(!d.cmdTOSERVER->isEnabled());
+    QVERIFY(!d.cmdFROMSERVER->isEnabled());
+    QTest::mouseClick(d.optSERVER, Qt::LeftButton);
+    d.txtSERVER->setText(testServerConnection());
+
+    // An empty server takes the shop without a question.
+    QTest::mouseClick(d.cmdTOSERVER, Qt::LeftButton);
+    QCOMPARE(prompter.titles(), QStringList{"Message"});
+    QVERIFY2(prompter.texts()[0].startsWith("Copied 2 bowlers, 2 cards and 2 balls from " + file +
+                                            " to the server"),
+             qPrintable(prompter.texts()[0]));
+    QCOMPARE(bowlersOf(server), (QStringList{"FOLDER1", "FOLDER2"}));
+    QCOMPARE(OtherStation(server).column("SELECT COUNT(*) FROM BPBALL"), QStringList{"2"});
+
+    // Bowlers there: No leaves them, Yes puts the folder's in their place.
+    QVERIFY(OtherStation(server).exec("INSERT INTO BPBOWLER (BP_PIDNUM, BP_PLNAME) "
+                                      "VALUES (9, 'THEIRS')"));
+    for (const PromptAnswer answer : {PromptAnswer::No, PromptAnswer::Yes}) {
+        prompter.shown.clear();
+        prompter.answers << answer;
+        QTest::mouseClick(d.cmdTOSERVER, Qt::LeftButton);
+        QCOMPARE(prompter.shown.value(0).title, QString("Copy Data"));
+        QVERIFY2(prompter.texts()[0].startsWith("The server already holds 3 bowlers."),
+                 qPrintable(prompter.texts()[0]));
+        if (answer == PromptAnswer::No) {
+            QCOMPARE(prompter.shown.size(), 1);
+            QCOMPARE(bowlersOf(server), (QStringList{"FOLDER1", "FOLDER2", "THEIRS"}));
+        } else {
+            QCOMPARE(prompter.titles(), (QStringList{"Copy Data", "Message"}));
+            QCOMPARE(bowlersOf(server), (QStringList{"FOLDER1", "FOLDER2"}));
+        }
+    }
+    // The source and the settings are as they were; the dialog stays open.
+    QCOMPARE(readAllBytes(file), before);
+    QCOMPARE(readAllBytes("ORBPRO.INI"), ini);
+    QCOMPARE(ServerConnection(), QString());
+    QCOMPARE(AppState.databasePath, file);
+    QCOMPARE(m_reconnects, 0);
+    QVERIFY(d.isVisible());
+    dropTestShop(server);
+}
+
+void TestSetupParam::copyFromTheServerReloadsTheShopInUse() {
+    if (testServerConnection().isEmpty())
+        QSKIP("ORBPRO_TEST_PG is not set: no test server");
+    SetupFolder setup;
+    ScriptedPrompter prompter;
+    const QString file = ownShopFile();
+    const QString server = ServerSource::sourceFor(testServerConnection(), file);
+    dropTestShop(server);
+    QVERIFY(OpenOrCreateDatabase(server));
+    QVERIFY(fillShop(server, "SERVER", 3));
+    // The folder's file is the shop in use, with a bowler of its own.
+    QVERIFY(SetupFolder::use(file));
+    QVERIFY(fillShop(file, "FOLDER", 1));
+    const QByteArray ini = "[CONFIG]\r\nSERVER=" + testServerConnection().toUtf8() + "\r\n";
+    QVERIFY(writeAllBytes("ORBPRO.INI", ini));
+    frmSETUPPARAM& d = show();
+    QVERIFY(d.cmdFROMSERVER->isEnabled());
+    prompter.answers << PromptAnswer::Yes;
+    QTest::mouseClick(d.cmdFROMSERVER, Qt::LeftButton);
+    QCOMPARE(prompter.titles(), (QStringList{"Copy Data", "Message"}));
+    QVERIFY2(prompter.texts()[0].startsWith(file + " already holds 1 bowlers."),
+             qPrintable(prompter.texts()[0]));
+    QVERIFY2(prompter.texts()[1].startsWith("Copied 3 bowlers, 3 cards and 3 balls from the "
+                                            "server to " +
+                                            file),
+             qPrintable(prompter.texts()[1]));
+    QCOMPARE(bowlersOf(file), (QStringList{"SERVER1", "SERVER2", "SERVER3"}));
+    QCOMPARE(bowlersOf(server), (QStringList{"SERVER1", "SERVER2", "SERVER3"}));
+    // The connections let go of the file for the copy and are back on it.
+    QCOMPARE(m_reconnects, 1);
+    QCOMPARE(DataConnections::instance().Data1.databaseName(), file);
+    QVERIFY(DataConnections::instance().Data1.database().isOpen());
+    QCOMPARE(readAllBytes("ORBPRO.INI"), ini);
+    dropTestShop(server);
+}
+
+void TestSetupParam::failedCopyChangesNothing_data() {
+    QTest::addColumn<QString>("connection");
+    QTest::addColumn<bool>("toServer");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("no server named")
+        << "  " << true << "Enter the connection string of the database server.";
+    QTest::newRow("a password") << "host=/nowhere dbname=orbpro password=secret" << true
+                                << "must not hold a password";
+    for (const bool toServer : {true, false})
+        QTest::addRow("unreachable server, %s", toServer ? "to it" : "from it")
+            << "host=/nowhere dbname=orbpro connect_timeout=2" << toServer
+            << "could not be copied to " +
+                   (toServer ? QString("the server") : QString("BPDATA.MDB"));
+}
+
+void TestSetupParam::failedCopyChangesNothing() {
+    QFETCH(QString, connection);
+    QFETCH(bool, toServer);
+    QFETCH(QString, problem);
+    SetupFolder setup;
+    ScriptedPrompter prompter;
+    QVERIFY(SetupFolder::use("BPDATA.MDB"));
+    QVERIFY(fillShop("BPDATA.MDB", "FOLDER", 1));
+    const QByteArray ini = "[CONFIG]\r\nSERVER=host=/elsewhere dbname=orbpro\r\n";
+    QVERIFY(writeAllBytes("ORBPRO.INI", ini));
+    const QByteArray before = readAllBytes("BPDATA.MDB");
+    frmSETUPPARAM& d = show();
+    d.txtSERVER->setText(connection);
+    QTest::mouseClick(toServer ? d.cmdTOSERVER : d.cmdFROMSERVER, Qt::LeftButton);
+    QCOMPARE(prompter.titles(), QStringList{"Error"});
+    QVERIFY2(prompter.texts()[0].contains(problem), qPrintable(prompter.texts()[0]));
+    QVERIFY(prompter.texts()[0].endsWith("Nothing was copied."));
+    QVERIFY(!prompter.texts()[0].contains("secret"));
+    QCOMPARE(readAllBytes("BPDATA.MDB"), before);
+    QCOMPARE(readAllBytes("ORBPRO.INI"), ini);
+    QCOMPARE(bowlersOf("BPDATA.MDB"), QStringList{"FOLDER1"});
+    QVERIFY(DataConnections::instance().Data1.database().isOpen());
+    QVERIFY(d.isVisible());
 }
 
 void TestSetupParam::folderChooserAnswers() {
