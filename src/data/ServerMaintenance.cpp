@@ -1,0 +1,80 @@
+#include "data/ServerMaintenance.h"
+
+#include "core/FailureNumbers.h"
+#include "data/ShopCopy.h"
+#include "data/SqlDialect.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+using namespace failures;
+
+namespace {
+const QString kSource = QStringLiteral("Archive");
+
+bool fail(Failure* failure, int number, const QString& description) {
+    if (failure)
+        *failure = Failure{number, description, kSource};
+    return false;
+}
+
+// Whether the server answers at all: a copy that failed on a server that
+// cannot be reached is told as a lost connection, not as a fault of the data.
+bool reachable(const QString& database) {
+    const QString name = QStringLiteral("orb_server_probe");
+    bool answered = false;
+    {
+        QSqlDatabase db = SqlDialect::addDatabase(name, database, false);
+        answered = db.open() && QSqlQuery(db).exec(QStringLiteral("SELECT 1"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return answered;
+}
+
+bool lostConnection(Failure* failure, const QString& outcome) {
+    return fail(failure, kAccessError,
+                QStringLiteral("The connection to the database server was lost.  %1; try again "
+                               "when the server can be reached.")
+                    .arg(outcome));
+}
+} // namespace
+
+bool ServerMaintenance::snapshot(const QString& database, const QString& snapshot,
+                                 WorkProgress* progress, Failure* failure) {
+    if (QFileInfo::exists(snapshot))
+        return fail(failure, kAccessError, QStringLiteral("%1 is in the way.").arg(snapshot));
+    if (progress)
+        progress->fetch_add(1, std::memory_order_relaxed);
+    const ShopCopyResult copied = CopyShopData(database, snapshot, false);
+    if (progress)
+        progress->fetch_add(1, std::memory_order_relaxed);
+    if (copied.ok)
+        return true;
+    QFile::remove(snapshot);
+    if (!reachable(database))
+        return lostConnection(failure, QStringLiteral("No copy of the shop's data was made"));
+    return fail(failure, kAccessError,
+                QStringLiteral("The shop's data could not be copied from the database server.  %1")
+                    .arg(copied.message));
+}
+
+bool ServerMaintenance::replaceExclusively(const QString& database,
+                                           const std::function<bool(Failure*)>&, Failure* failure) {
+    return fail(failure, kAccessError,
+                QStringLiteral("The shop %1 on the database server is restored row by row, not as "
+                               "a file.")
+                    .arg(database));
+}
+
+bool ServerMaintenance::replaceRows(const QString& database, const QString& fresh,
+                                    const QString& safetyCopy, Failure* failure) {
+    const ShopCopyResult replaced = ReplaceShopData(fresh, database, safetyCopy);
+    if (replaced.ok)
+        return true;
+    if (!reachable(database))
+        return lostConnection(failure, QStringLiteral("Nothing was written"));
+    return fail(failure, kAccessError, replaced.message);
+}
