@@ -34,11 +34,12 @@ bool reachable(const QString& database) {
     return answered;
 }
 
-bool lostConnection(Failure* failure, const QString& outcome) {
+// `outcome`, when given, says what did not happen.
+bool lostConnection(Failure* failure, const QString& outcome = {}) {
+    const QString lost = QStringLiteral("The connection to the database server was lost");
     return fail(failure, kAccessError,
-                QStringLiteral("The connection to the database server was lost.  %1; try again "
-                               "when the server can be reached.")
-                    .arg(outcome));
+                (outcome.isEmpty() ? lost : lost + QStringLiteral(".  ") + outcome) +
+                    QStringLiteral("; try again when the server can be reached."));
 }
 } // namespace
 
@@ -75,6 +76,6 @@ bool ServerMaintenance::replaceRows(const QString& database, const QString& fres
     if (replaced.ok)
         return true;
     if (!reachable(database))
-        return lostConnection(failure, QStringLiteral("Nothing was written"));
+        return lostConnection(failure);
     return fail(failure, kAccessError, replaced.message);
 }

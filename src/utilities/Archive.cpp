@@ -176,8 +176,9 @@ bool RestoreFromZip(const QString& zipPath, const QString& databasePath, const Q
     const bool ok = UnpackEntry(zipPath, entry, fresh, progress, failure) &&
                     CheckShopDatabase(fresh, failure) &&
                     ReplaceDatabase(databasePath, fresh, when, safetyCopy, failure);
-    if (!ok)
-        QFile::remove(fresh);
+    // Gone when it took the database file's place; a server shop's rows
+    // were copied out of it.
+    QFile::remove(fresh);
     return ok;
 }
 
