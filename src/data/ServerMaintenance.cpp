@@ -20,8 +20,9 @@ bool fail(Failure* failure, int number, const QString& description) {
     return false;
 }
 
-// Whether the server answers at all: a copy that failed on a server that
-// cannot be reached is told as a lost connection, not as a fault of the data.
+// Whether the server answers at all. Asked before a copy, so a server that is
+// down costs one wait for it, and after a failed one, so a connection lost
+// meanwhile is told as such, not as a fault of the data.
 bool reachable(const QString& database) {
     const QString name = QStringLiteral("orb_server_probe");
     bool answered = false;
@@ -47,6 +48,9 @@ bool ServerMaintenance::snapshot(const QString& database, const QString& snapsho
                                  WorkProgress* progress, Failure* failure) {
     if (QFileInfo::exists(snapshot))
         return fail(failure, kAccessError, QStringLiteral("%1 is in the way.").arg(snapshot));
+    const QString notMade = QStringLiteral("No copy of the shop's data was made");
+    if (!reachable(database))
+        return lostConnection(failure, notMade);
     if (progress)
         progress->fetch_add(1, std::memory_order_relaxed);
     const ShopCopyResult copied = CopyShopData(database, snapshot, false);
@@ -56,7 +60,7 @@ bool ServerMaintenance::snapshot(const QString& database, const QString& snapsho
         return true;
     QFile::remove(snapshot);
     if (!reachable(database))
-        return lostConnection(failure, QStringLiteral("No copy of the shop's data was made"));
+        return lostConnection(failure, notMade);
     return fail(failure, kAccessError,
                 QStringLiteral("The shop's data could not be copied from the database server.  %1")
                     .arg(copied.message));
@@ -72,6 +76,8 @@ bool ServerMaintenance::replaceExclusively(const QString& database,
 
 bool ServerMaintenance::replaceRows(const QString& database, const QString& fresh,
                                     const QString& safetyCopy, Failure* failure) {
+    if (!reachable(database))
+        return lostConnection(failure);
     const ShopCopyResult replaced = ReplaceShopData(fresh, database, safetyCopy);
     if (replaced.ok)
         return true;
