@@ -228,6 +228,13 @@ QString ShopDatabasePath(const QString& shopFile) {
     return AppState.dataFolder + shopFile;
 }
 
+QString ShopFilePath(const QString& database) {
+    ServerSource::Target target;
+    if (!ServerSource::parse(database, &target))
+        return database;
+    return AppState.dataFolder + target.schema.toUpper() + QStringLiteral(".MDB");
+}
+
 bool OpenOrCreateDatabase(const QString& path) {
     if (isServer(path))
         return openServerShop(path);

@@ -16,7 +16,7 @@ using WorkProgress = std::atomic<qint64>;
 // a file, and for the database held alone while its contents are replaced.
 //
 // `database` names the database as the settings do (a file path for SQLite;
-// a server back end reads its own connection text). A snapshot is always a
+// a server source for a shop on a database server). A snapshot is always a
 // file in the program's own database format, so a backup zip holds the same
 // entry whatever engine made it, and the checks below read such a file.
 //
@@ -52,10 +52,22 @@ public:
     virtual bool replaceExclusively(const QString& database,
                                     const std::function<bool(Failure*)>& replace,
                                     Failure* failure) = 0;
+
+    // Whether `database` is a file of its own that a restore replaces by
+    // putting another file in its place (replaceExclusively). Otherwise the
+    // engine puts the rows of the restored file in place itself (replaceRows).
+    virtual bool keptInFile() const { return true; }
+
+    // Replaces every row of `database` with those of the checked file `fresh`
+    // in one transaction, after keeping the rows it held as the new file
+    // `safetyCopy` inside that same transaction, while no other station can
+    // write. On any failure `database` is as it was and no `safetyCopy` is left.
+    virtual bool replaceRows(const QString& database, const QString& fresh,
+                             const QString& safetyCopy, Failure* failure);
 };
 
-// The engine the shop's database is kept on.
-DatabaseMaintenance& databaseMaintenance();
-// Replaces it (a server back end, tests); nullptr restores SQLite. The object
-// must outlive its use.
+// The engine `database` (a file path or a server source) is kept on.
+DatabaseMaintenance& databaseMaintenance(const QString& database);
+// Puts `engine` in place of every engine (tests); nullptr restores the usual
+// choice. The object must outlive its use.
 void setDatabaseMaintenance(DatabaseMaintenance* engine);

@@ -9,6 +9,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -92,6 +93,74 @@ bool run(QSqlQuery& q, const QString& sql, QString* error) {
     *error = q.lastError().text();
     return false;
 }
+
+// Every row of `table`'s `columns` from `from` into `to`, inside the caller's
+// transaction on `to`; then both sides' counts and checksums are compared.
+bool copyTable(QSqlDatabase& from, QSqlDatabase& to, const TableDescriptor& table,
+               const QStringList& columns, Summary* copied, QString* error) {
+    const QStringList targetColumns = columnsIn(to, table);
+    for (const QString& c : columns)
+        if (!targetColumns.contains(c, Qt::CaseInsensitive)) {
+            *error = QStringLiteral("The target's table %1 has no column %2.").arg(table.name, c);
+            return false;
+        }
+    QSqlQuery read(from);
+    read.setForwardOnly(true);
+    if (!read.exec(QStringLiteral("SELECT %1 FROM %2")
+                       .arg(columns.join(QStringLiteral(", ")), table.name))) {
+        *error = read.lastError().text();
+        return false;
+    }
+    QSqlQuery write(to);
+    if (!write.prepare(
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(
+                    table.name, columns.join(QStringLiteral(", ")),
+                    QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", "))))) {
+        *error = write.lastError().text();
+        return false;
+    }
+    while (read.next()) {
+        for (int i = 0; i < columns.size(); ++i)
+            write.bindValue(i, storageValue(*table.column(columns[i]), read.value(i)));
+        if (!write.exec()) {
+            *error = QStringLiteral("A row of %1 could not be copied.  %2")
+                         .arg(table.name, write.lastError().text());
+            return false;
+        }
+    }
+    Summary there;
+    if (!summarise(from, table, columns, &there, error) ||
+        !summarise(to, table, columns, copied, error))
+        return false;
+    if (there.rows == copied->rows && there.sum == copied->sum)
+        return true;
+    *error = QStringLiteral("The copy of %1 differs from its source.").arg(table.name);
+    return false;
+}
+
+// The rows of `from` as they stand in its open transaction, into the new
+// database file `file`, committed there.
+bool keepRows(QSqlDatabase& from, const QString& file, QString* error) {
+    if (!PrepareShopDatabase(file, error))
+        return false;
+    Handle keep(QStringLiteral("orb_copy_keep"), file);
+    if (!keep.db().isOpen()) {
+        *error = keep.db().lastError().text();
+        return false;
+    }
+    QSqlQuery k(keep.db());
+    bool ok = run(k, SqlDialect::beginWriteSql(), error);
+    for (const TableDescriptor& table : schemaTables()) {
+        const QStringList columns = columnsIn(from, table);
+        Summary kept;
+        ok = ok && (columns.isEmpty() || copyTable(from, keep.db(), table, columns, &kept, error));
+    }
+    ok = ok && run(k, QStringLiteral("COMMIT"), error);
+    if (!ok)
+        QSqlQuery(keep.db()).exec(QStringLiteral("ROLLBACK"));
+    return ok;
+}
 } // namespace
 
 QString ShopCopySide(const QString& side) {
@@ -107,7 +176,9 @@ QString ShopCopySide(const QString& side) {
     return side;
 }
 
-ShopCopyResult CopyShopData(const QString& fromSide, const QString& toSide, bool replace) {
+namespace {
+ShopCopyResult copyShop(const QString& fromSide, const QString& toSide, bool replace,
+                        const QString& keepAs) {
     ShopCopyResult result;
     const QString from = ShopCopySide(fromSide);
     const QString to = ShopCopySide(toSide);
@@ -192,42 +263,18 @@ ShopCopyResult CopyShopData(const QString& fromSide, const QString& toSide, bool
     }
 
     QStringList copied;
+    if (!keepAs.isEmpty() && !keepRows(target.db(), keepAs, &error))
+        return undo(
+            QStringLiteral("The current data could not be kept as %1.  %2").arg(keepAs, error));
     for (const TableDescriptor& table : schemaTables()) {
         const QStringList columns = columnsIn(source.db(), table);
         if (replace && !run(t, QStringLiteral("DELETE FROM %1").arg(table.name), &error))
             return undo(error);
         if (columns.isEmpty())
             continue;
-        const QStringList targetColumns = columnsIn(target.db(), table);
-        for (const QString& c : columns)
-            if (!targetColumns.contains(c, Qt::CaseInsensitive))
-                return undo(
-                    QStringLiteral("The target's table %1 has no column %2.").arg(table.name, c));
-        QSqlQuery read(source.db());
-        read.setForwardOnly(true);
-        if (!read.exec(QStringLiteral("SELECT %1 FROM %2")
-                           .arg(columns.join(QStringLiteral(", ")), table.name)))
-            return undo(read.lastError().text());
-        QSqlQuery write(target.db());
-        if (!write.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                               .arg(table.name, columns.join(QStringLiteral(", ")),
-                                    QStringList(columns.size(), QStringLiteral("?"))
-                                        .join(QStringLiteral(", ")))))
-            return undo(write.lastError().text());
-        while (read.next()) {
-            for (int i = 0; i < columns.size(); ++i)
-                write.bindValue(i, storageValue(*table.column(columns[i]), read.value(i)));
-            if (!write.exec())
-                return undo(QStringLiteral("A row of %1 could not be copied.  %2")
-                                .arg(table.name, write.lastError().text()));
-        }
-        Summary there;
         Summary here;
-        if (!summarise(source.db(), table, columns, &there, &error) ||
-            !summarise(target.db(), table, columns, &here, &error))
+        if (!copyTable(source.db(), target.db(), table, columns, &here, &error))
             return undo(error);
-        if (there.rows != here.rows || there.sum != here.sum)
-            return undo(QStringLiteral("The copy of %1 differs from its source.").arg(table.name));
         copied << QStringLiteral("%1 %2").arg(table.name).arg(here.rows);
         result.rows.insert(table.name, here.rows);
     }
@@ -236,5 +283,22 @@ ShopCopyResult CopyShopData(const QString& fromSide, const QString& toSide, bool
     result.ok = true;
     result.message = QStringLiteral("Copied %1 to %2: %3 rows, every column checked.")
                          .arg(from, to, copied.join(QStringLiteral(", ")));
+    return result;
+}
+} // namespace
+
+ShopCopyResult CopyShopData(const QString& from, const QString& to, bool replace) {
+    return copyShop(from, to, replace, QString());
+}
+
+ShopCopyResult ReplaceShopData(const QString& from, const QString& to, const QString& keepAs) {
+    if (QFileInfo::exists(keepAs)) {
+        ShopCopyResult refused;
+        refused.message = QStringLiteral("%1 is in the way.  Nothing was copied.").arg(keepAs);
+        return refused;
+    }
+    ShopCopyResult result = copyShop(from, to, true, keepAs);
+    if (!result.ok)
+        QFile::remove(keepAs);
     return result;
 }

@@ -26,5 +26,11 @@ struct ShopCopyResult {
 };
 ShopCopyResult CopyShopData(const QString& from, const QString& to, bool replace);
 
+// As CopyShopData(from, to, true), with the rows `to` held kept first in the
+// new database file `keepAs`, inside the same transaction on `to`: no station's
+// write falls between the two. On failure `to` is as it was and no `keepAs` is
+// left.
+ShopCopyResult ReplaceShopData(const QString& from, const QString& to, const QString& keepAs);
+
 // The database a side names (see above).
 QString ShopCopySide(const QString& side);

@@ -25,3 +25,9 @@ bool PrepareShopDatabase(const QString& path, QString* error);
 // file in the data folder, or, with a server configured, the shop's schema on
 // it (a ServerSource text).
 QString ShopDatabasePath(const QString& shopFile);
+
+// The file that stands for the shop `database` here: the database file itself,
+// or for a shop on the server the file it would be in the data folder (schema
+// bpdata03: BPDATA03.MDB). Backups and archives name their entry after it and
+// a restore keeps its safety copy beside it, whichever way the shop is kept.
+QString ShopFilePath(const QString& database);

@@ -62,18 +62,7 @@ int firstColumn(sqlite3* db, const char* sql, QStringList* out) {
     sqlite3_finalize(st);
     return code == SQLITE_DONE ? SQLITE_OK : code;
 }
-
-DatabaseMaintenance* g_engine = nullptr;
 } // namespace
-
-DatabaseMaintenance& databaseMaintenance() {
-    static SqliteMaintenance sqlite;
-    return g_engine ? *g_engine : sqlite;
-}
-
-void setDatabaseMaintenance(DatabaseMaintenance* engine) {
-    g_engine = engine;
-}
 
 bool SqliteMaintenance::snapshot(const QString& database, const QString& snapshot,
                                  WorkProgress* progress, Failure* failure) {

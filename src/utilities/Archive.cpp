@@ -2,6 +2,7 @@
 
 #include "core/ValueHelpers.h"
 #include "data/DatabaseMaintenance.h"
+#include "data/ShopLocation.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -30,9 +31,22 @@ QString BackupZipName(const QString& databasePath) {
     return zip.compare(name, Qt::CaseInsensitive) == 0 ? QString() : zip;
 }
 
+QString ResolvedDatabase(const QString& databasePath) {
+    return databaseMaintenance(databasePath).keptInFile() ? resolvePathNoCase(databasePath)
+                                                          : databasePath;
+}
+
+QString DatabaseFileName(const QString& databasePath) {
+    return FileNamePart(ShopFilePath(databasePath));
+}
+
+QString DatabaseFolder(const QString& database) {
+    return QFileInfo(LinkedFile(ShopFilePath(database))).absolutePath();
+}
+
 bool SnapshotDatabase(const QString& database, const QString& snapshot, WorkProgress* progress,
                       Failure* failure) {
-    DatabaseMaintenance& engine = databaseMaintenance();
+    DatabaseMaintenance& engine = databaseMaintenance(database);
     if (!engine.snapshot(database, snapshot, progress, failure))
         return false;
     if (engine.quickCheck(snapshot, database, failure))
@@ -47,10 +61,10 @@ bool PackDatabase(const QString& database, const QString& entryName, const QStri
         return false;
     const QFileInfo target(zipPath);
     const QString snapshot = TemporaryPath(target.absolutePath(), entryName);
-    DatabaseMaintenance& engine = databaseMaintenance();
+    DatabaseMaintenance& engine = databaseMaintenance(database);
     if (!engine.snapshot(database, snapshot, progress, failure))
         return false;
-    {
+    if (engine.keptInFile()) {
         // The entry carries the database's own time, not the copy's.
         QFile copy(snapshot);
         if (copy.open(QIODevice::ReadWrite))
@@ -81,25 +95,43 @@ bool PackDatabase(const QString& database, const QString& entryName, const QStri
 }
 
 bool CheckShopDatabase(const QString& path, Failure* failure) {
-    return databaseMaintenance().checkRestorable(path, failure);
+    return databaseMaintenance(path).checkRestorable(path, failure);
 }
 
 bool ReplaceDatabase(const QString& databasePath, const QString& fresh, const QDateTime& when,
                      QString* safetyCopy, Failure* failure) {
-    const QString database = LinkedFile(databasePath);
-    const QFileInfo current(database);
+    DatabaseMaintenance& engine = databaseMaintenance(databasePath);
+    const QString database = engine.keptInFile() ? LinkedFile(databasePath) : databasePath;
+    const QFileInfo current(ShopFilePath(database));
     const QString folder = current.absolutePath();
+    const QString base = current.absoluteFilePath() + QStringLiteral(".before-restore-") +
+                         when.toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    auto candidateName = [&base](int n) {
+        return n == 1 ? base : base + QLatin1Char('-') + QString::number(n);
+    };
     QString kept;
-    const bool replaced = databaseMaintenance().replaceExclusively(
+    if (!engine.keptInFile()) {
+        // The rows are replaced where they are kept; the rows they replace
+        // are kept here as a database file, as a file shop's would be.
+        for (int n = 1; kept.isEmpty(); ++n)
+            if (!QFileInfo::exists(candidateName(n)))
+                kept = candidateName(n);
+        if (!engine.replaceRows(database, fresh, kept, failure))
+            return false;
+        if (safetyCopy)
+            *safetyCopy = kept;
+        // The rows are committed by now: a folder that cannot be synced does
+        // not make the restore undone.
+        Failure ignored;
+        syncFolder(folder, &ignored);
+        return true;
+    }
+    const bool replaced = engine.replaceExclusively(
         database,
         [&](Failure* failed) {
             if (current.exists()) {
-                const QString base = current.absoluteFilePath() +
-                                     QStringLiteral(".before-restore-") +
-                                     when.toString(QStringLiteral("yyyyMMdd-hhmmss"));
                 for (int n = 1; kept.isEmpty(); ++n) {
-                    const QString candidate =
-                        n == 1 ? base : base + QLatin1Char('-') + QString::number(n);
+                    const QString candidate = candidateName(n);
                     if (QFileInfo::exists(candidate))
                         continue;
                     // A second name for the same file costs nothing; where the file
@@ -139,15 +171,14 @@ bool RestoreFromZip(const QString& zipPath, const QString& databasePath, const Q
                     QString* safetyCopy, WorkProgress* progress, Failure* failure) {
     // The entry has the name the program uses; the new file is made beside
     // the file a link points to, so it can take that file's place.
-    const QString entry = QFileInfo(databasePath).fileName();
-    const QString database = LinkedFile(databasePath);
-    const QFileInfo info(database);
-    const QString fresh = TemporaryPath(info.absolutePath(), info.fileName());
+    const QString entry = DatabaseFileName(databasePath);
+    const QString fresh = TemporaryPath(DatabaseFolder(databasePath), entry);
     const bool ok = UnpackEntry(zipPath, entry, fresh, progress, failure) &&
                     CheckShopDatabase(fresh, failure) &&
-                    ReplaceDatabase(database, fresh, when, safetyCopy, failure);
-    if (!ok)
-        QFile::remove(fresh);
+                    ReplaceDatabase(databasePath, fresh, when, safetyCopy, failure);
+    // Gone when it took the database file's place; a server shop's rows
+    // were copied out of it.
+    QFile::remove(fresh);
     return ok;
 }
 

@@ -22,6 +22,18 @@ namespace archive {
 // would have the database's own name (it would be packed over itself).
 QString BackupZipName(const QString& databasePath);
 
+// The database `databasePath` names: a file as found on disk, whatever the
+// letter case of its name, or a shop on a database server as it is named.
+QString ResolvedDatabase(const QString& databasePath);
+
+// The database's file name, as its entry in a backup or archive zip is named:
+// a shop on a server has the name its file would have ("BPDATA.MDB").
+QString DatabaseFileName(const QString& databasePath);
+
+// The folder a restore works in: the database file's (the file a link points
+// to), or for a shop on a server the data folder its file would be in.
+QString DatabaseFolder(const QString& database);
+
 // Copies the database as one consistent state into the new file `snapshot`
 // (the engine's snapshot), so another station writing at that moment cannot
 // produce a torn copy, and checks the copy (the engine's quick check).
@@ -47,7 +59,8 @@ bool CheckShopDatabase(const QString& path, Failure* failure);
 // Puts `fresh` (a file in the database's folder) in place of `database` in one
 // step. The current file is kept first as "<name>.before-restore-<date-time>"
 // of `when` (never over an earlier one) and left in `safetyCopy`. Refused
-// while another program has the database open.
+// while another program has the database open. A shop on a server has its
+// rows replaced, its current rows kept as such a file in DatabaseFolder().
 bool ReplaceDatabase(const QString& database, const QString& fresh, const QDateTime& when,
                      QString* safetyCopy, Failure* failure);
 

@@ -6,7 +6,6 @@
 #include "core/Shutdown.h"
 #include "core/ValueHelpers.h"
 #include "data/Database.h"
-#include "data/ServerSource.h"
 #include "utilities/BackgroundWork.h"
 
 #include <QDateTime>
@@ -27,9 +26,6 @@ QString NextArchiveLetter(const QString& stored) {
 }
 
 void ArchiveOnExit() {
-    // A shop on a database server has no file here to archive.
-    if (ServerSource::isServerSource(AppState.databasePath))
-        return;
     // Commands stay blocked while the file is packed; a second request to
     // stop is this same stop.
     MaintenanceLock lock(MaintenanceLock::Pending::Drop);
@@ -58,15 +54,14 @@ void ArchiveOnExit() {
     }
     const QString name = QStringLiteral("BACKUP_") + letter + QStringLiteral(".ZIP");
     const QString zip = folder + QLatin1Char('/') + name;
-    const QString database = resolvePathNoCase(AppState.databasePath);
-    const QString entry = FileNamePart(AppState.databasePath);
+    const QString database = archive::ResolvedDatabase(AppState.databasePath);
+    const QString entry = archive::DatabaseFileName(AppState.databasePath);
     // Copies a stop that was cut short left behind would fill the disk.
     QStringList ours{entry};
     for (char c = 'A'; c <= 'J'; ++c)
         ours << QStringLiteral("BACKUP_%1.ZIP").arg(QLatin1Char(c));
     archive::RemoveLeftovers(folder, ours, started);
-    archive::RemoveLeftovers(QFileInfo(archive::LinkedFile(database)).absolutePath(), {entry},
-                             started);
+    archive::RemoveLeftovers(archive::DatabaseFolder(database), {entry}, started);
 
     Failure failure;
     const bool packed = RunAndWait([&](WorkProgress& progress) {

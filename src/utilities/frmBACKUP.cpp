@@ -11,7 +11,6 @@
 #include "core/StatusLine.h"
 #include "core/ValueHelpers.h"
 #include "data/Database.h"
-#include "data/ServerSource.h"
 #include "utilities/Archive.h"
 #include "utilities/BackgroundWork.h"
 #include "utilities/FolderChooser.h"
@@ -96,18 +95,6 @@ QString config(const QString& key) {
                        key);
 }
 
-// A shop kept on a database server has no file here to pack or replace: the
-// user is told how its data is saved instead, and nothing is touched.
-bool onServer(const QString& title) {
-    if (!ServerSource::isServerSource(AppState.databasePath))
-        return false;
-    showMessage(QStringLiteral("This shop's data is kept on the database server, not in a file of "
-                               "this folder.  Copy it to a folder with orbpro --copy-data and back "
-                               "up that folder, or use the server's own backup."),
-                title, PromptIcon::Information);
-    return true;
-}
-
 bool sameFile(const QString& a, const QString& b) {
     const QFileInfo fa(a);
     const QFileInfo fb(b);
@@ -144,8 +131,7 @@ void removeLeftovers(const QString& database, const QString& databaseName, const
                      const QString& target, const QDateTime& started) {
     const QStringList names{databaseName, zipName};
     archive::RemoveLeftovers(QString(), names, started);
-    archive::RemoveLeftovers(QFileInfo(archive::LinkedFile(database)).absolutePath(), names,
-                             started);
+    archive::RemoveLeftovers(archive::DatabaseFolder(database), names, started);
     if (!target.isEmpty())
         archive::RemoveLeftovers(target, {zipName}, started);
 }
@@ -259,8 +245,7 @@ void frmBACKUP::chooseFolder() {
 }
 
 void frmBACKUP::folderButton() {
-    if (m_working || onServer(restoreMode() ? QStringLiteral("Restore Database")
-                                            : QStringLiteral("Backup Database")))
+    if (m_working)
         return;
     if (!restoreMode()) {
         BackupDatabase(txtBACKUPPATH->text());
@@ -268,12 +253,11 @@ void frmBACKUP::folderButton() {
     }
     if (askYesNoDefaultNo(QStringLiteral("All current data will be over-written, proceed anyway?"),
                           QStringLiteral("Warning"), PromptIcon::Critical))
-        RestoreDatabase(txtBACKUPPATH->text(), FileNamePart(AppState.databasePath));
+        RestoreDatabase(txtBACKUPPATH->text(), archive::DatabaseFileName(AppState.databasePath));
 }
 
 void frmBACKUP::driveButton() {
-    if (m_working || onServer(restoreMode() ? QStringLiteral("Restore Database")
-                                            : QStringLiteral("Backup Database")))
+    if (m_working)
         return;
     if (!restoreMode()) {
         BackupDatabase(QStringLiteral("A"));
@@ -281,7 +265,7 @@ void frmBACKUP::driveButton() {
     }
     if (askYesNoDefaultNo(QStringLiteral("All current data will be over-written, proceed anyway?"),
                           QStringLiteral("Warning"), PromptIcon::Critical))
-        RestoreDatabase(QStringLiteral("A"), FileNamePart(AppState.databasePath));
+        RestoreDatabase(QStringLiteral("A"), archive::DatabaseFileName(AppState.databasePath));
 }
 
 void frmBACKUP::setWorking(bool working) {
@@ -303,8 +287,6 @@ void frmBACKUP::BackupDatabase(const QString& target) {
     const QDateTime started = QDateTime::currentDateTimeUtc();
     const bool toMedium = target == QLatin1String("A");
     const QString title = QStringLiteral("Backup Database");
-    if (onServer(title))
-        return;
     QString folder;
     if (toMedium) {
         folder = archive::RemovableMediumRoot();
@@ -317,9 +299,9 @@ void frmBACKUP::BackupDatabase(const QString& target) {
         if (folder.isEmpty())
             return;
     }
-    const QString database = resolvePathNoCase(AppState.databasePath);
-    const QString databaseName = FileNamePart(AppState.databasePath);
-    const QString zipName = archive::BackupZipName(AppState.databasePath);
+    const QString database = archive::ResolvedDatabase(AppState.databasePath);
+    const QString databaseName = archive::DatabaseFileName(AppState.databasePath);
+    const QString zipName = archive::BackupZipName(databaseName);
     if (zipName.isEmpty()) {
         showMessage(QStringLiteral("The database %1 cannot be backed up: its backup file would "
                                    "have its own name.")
@@ -397,8 +379,6 @@ void frmBACKUP::RestoreDatabase(const QString& source, const QString& databaseNa
     const QDateTime started = QDateTime::currentDateTimeUtc();
     const bool fromMedium = source == QLatin1String("A");
     const QString title = QStringLiteral("Restore Database");
-    if (onServer(title))
-        return;
     const QString zipName = archive::BackupZipName(databaseName);
     if (zipName.isEmpty()) {
         showMessage(QStringLiteral("The database %1 cannot be restored: its backup file would "
@@ -435,7 +415,7 @@ void frmBACKUP::RestoreDatabase(const QString& source, const QString& databaseNa
                     title, PromptIcon::Critical);
         return;
     }
-    const QString database = resolvePathNoCase(AppState.databasePath);
+    const QString database = archive::ResolvedDatabase(AppState.databasePath);
 
     if (!SetDataConnections(DataMode::Unload, AppState.databasePath))
         return;

@@ -3,6 +3,7 @@
 #include "data/Database.h"
 #include "data/RecordServices.h"
 #include "data/ServerSource.h"
+#include "data/ShopLocation.h"
 #include "data/SqlDialect.h"
 #include "records/CardRecord.h"
 #include "support/EngineFixture.h"
@@ -113,6 +114,12 @@ void TestServer::shopSourceNames() {
     QCOMPARE(t.connection, conn);
     QVERIFY(ServerSource::isServerSource(third));
     QVERIFY(!ServerSource::isServerSource(QStringLiteral("/home/shop/BPDATA.MDB")));
+    // And back: the file that stands for a server shop in the data folder,
+    // which its backups and safety copies are named after.
+    AppState.dataFolder = QStringLiteral("shops/");
+    QCOMPARE(ShopFilePath(third), QStringLiteral("shops/BPDATA03.MDB"));
+    QCOMPARE(ShopFilePath(QStringLiteral("/home/shop/BPDATA.MDB")),
+             QStringLiteral("/home/shop/BPDATA.MDB"));
     // A schema name is never taken from outside as it is.
     QVERIFY(!ServerSource::parse(QStringLiteral("server:x;drop:host=a"), &t));
     QVERIFY(!ServerSource::parse(QStringLiteral("server:bpdata:"), &t));

@@ -12,7 +12,6 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QtTest>
-#include <algorithm>
 #include <memory>
 
 // Moving a shop between a folder's file and the server: every row arrives,
@@ -37,24 +36,6 @@ private:
 };
 
 namespace {
-// Every row of the five tables as text, sorted: the same for two databases
-// whose tables hold the same rows in whatever order.
-QStringList dumpOf(const QString& database) {
-    QStringList rows;
-    OtherStation s(database);
-    for (const TableDescriptor& t : schemaTables()) {
-        QStringList columns;
-        for (const ColumnDescriptor& c : t.columns)
-            columns << QStringLiteral("COALESCE(CAST(%1 AS TEXT), '<null>')").arg(c.name);
-        for (const QString& row :
-             s.column(QStringLiteral("SELECT %1 FROM %2")
-                          .arg(columns.join(QStringLiteral(" || '|' || ")), t.name)))
-            rows << t.name + u':' + row;
-    }
-    std::sort(rows.begin(), rows.end());
-    return rows;
-}
-
 QByteArray bytesOf(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -120,9 +101,9 @@ void TestShopCopy::fileToServerAndBackIsTheSame() {
     QDir(m_folder->path()).mkdir(QStringLiteral("back"));
     const ShopCopyResult down = CopyShopData(server, m_folder->file(QStringLiteral("back")), false);
     QVERIFY2(down.ok, qPrintable(down.message));
-    const QStringList original = dumpOf(file);
+    const QStringList original = shopRows(file);
     QCOMPARE(original.size(), 10000 + 3 + 1 + 1);
-    QCOMPARE(dumpOf(m_folder->file(QStringLiteral("back/BPDATA.MDB"))), original);
+    QCOMPARE(shopRows(m_folder->file(QStringLiteral("back/BPDATA.MDB"))), original);
 }
 
 void TestShopCopy::targetWithBowlersNeedsReplace() {

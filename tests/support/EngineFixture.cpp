@@ -1,11 +1,13 @@
 #include "support/EngineFixture.h"
 
+#include "data/Schema.h"
 #include "data/ServerSource.h"
 #include "data/SqlDialect.h"
 
 #include <QCoreApplication>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <algorithm>
 
 const char* engineName(TestEngine engine) {
     return engine == TestEngine::Server ? "server" : "file";
@@ -105,4 +107,51 @@ QStringList OtherStation::column(const QString& sql) {
     while (q.next())
         out << q.value(0).toString();
     return out;
+}
+
+QStringList shopRows(const QString& database) {
+    QStringList rows;
+    OtherStation s(database);
+    for (const TableDescriptor& t : schemaTables()) {
+        QStringList columns;
+        for (const ColumnDescriptor& c : t.columns)
+            columns << QStringLiteral("COALESCE(CAST(%1 AS TEXT), '<null>')").arg(c.name);
+        for (const QString& row :
+             s.column(QStringLiteral("SELECT %1 FROM %2")
+                          .arg(columns.join(QStringLiteral(" || '|' || ")), t.name)))
+            rows << t.name + u':' + row;
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+TestServerDatabase::TestServerDatabase() {
+    static int serial = 0;
+    m_name = QStringLiteral("orbtest_%1_%2").arg(QCoreApplication::applicationPid()).arg(++serial);
+    m_ready = !testServerConnection().isEmpty() &&
+              run(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(m_name)) &&
+              run(QStringLiteral("CREATE DATABASE %1").arg(m_name));
+}
+
+TestServerDatabase::~TestServerDatabase() {
+    if (m_ready)
+        run(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_name));
+}
+
+QString TestServerDatabase::connection() const {
+    // The later of two keywords is the one that counts.
+    return testServerConnection() + QStringLiteral(" dbname=") + m_name;
+}
+
+bool TestServerDatabase::run(const QString& sql) {
+    const QString name = QStringLiteral("orb_test_database");
+    bool ok = false;
+    {
+        QSqlDatabase db = ServerSource::addDatabase(
+            name, ServerSource::sourceFor(testServerConnection(), QStringLiteral("PUBLIC")));
+        ok = db.open() && QSqlQuery(db).exec(sql);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
 }

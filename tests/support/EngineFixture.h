@@ -42,6 +42,10 @@ private:
     QString m_name;
 };
 
+// Every row of the shop's five tables as text, sorted: equal for two shops
+// (a file and a server shop alike) whose tables hold the same rows.
+QStringList shopRows(const QString& database);
+
 // The engine the running pass of a test binary uses (File unless the binary
 // runs its passes through ORB_TEST_MAIN_ENGINES).
 TestEngine testEngine();
@@ -65,3 +69,22 @@ void setTestEngine(TestEngine engine);
         }                                                                                          \
         return failed;                                                                             \
     }
+
+// A database of its own on the test server for one test, so the shops on it
+// take their usual schema names (BPDATA.MDB is bpdata) without meeting another
+// test's; dropped again on destruction.
+class TestServerDatabase {
+public:
+    TestServerDatabase();
+    ~TestServerDatabase();
+    TestServerDatabase(const TestServerDatabase&) = delete;
+    TestServerDatabase& operator=(const TestServerDatabase&) = delete;
+    bool ready() const { return m_ready; }
+    // The connection string of that database, as SERVER= holds one.
+    QString connection() const;
+
+private:
+    bool run(const QString& sql);
+    QString m_name;
+    bool m_ready = false;
+};

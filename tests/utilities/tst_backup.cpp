@@ -8,6 +8,8 @@
 #include "data/Database.h"
 #include "data/InUseMark.h"
 #include "data/Schema.h"
+#include "data/ShopLocation.h"
+#include "support/EngineFixture.h"
 #include "support/TestSupport.h"
 #include "utilities/Archive.h"
 #include "utilities/ExitArchive.h"
@@ -108,7 +110,11 @@ private slots:
     void captionsAndTextsFollowTheMode();
     void backupThenRestoreRoundTripsTheData();
     void restoreAnsweredNoDoesNothing();
-    void serverShopIsNeitherPackedNorReplaced();
+    void serverOutOfReachIsToldAndNothingChanges();
+    void serverShopBacksUpAndRestoresLikeAFileShop();
+    void serverRestoreThatFailsLeavesTheRows_data();
+    void serverRestoreThatFailsLeavesTheRows();
+    void exitArchiveOfAServerShop();
     void restoreThatCannotBeUsedLeavesTheDatabase_data();
     void restoreThatCannotBeUsedLeavesTheDatabase();
     void failedBackupKeepsThePreviousBackup();
@@ -131,8 +137,13 @@ private:
     std::unique_ptr<frmBACKUP> open(const QString& mode);
     // Clicks a button of the window; the work runs inside the click.
     void click(QPushButton* button);
+    // Moves the test's shop to a database of its own on the test server as
+    // SERVER= does, with init()'s bowlers entered there and a card and a ball
+    // besides.
+    bool useServerShop();
 
     std::unique_ptr<ShopFolder> m_shop;
+    std::unique_ptr<TestServerDatabase> m_server;
     std::unique_ptr<ScriptedPrompter> m_prompter;
     QStringList m_opened;
     QString m_medium;
@@ -153,6 +164,11 @@ void TestBackup::init() {
 }
 
 void TestBackup::cleanup() {
+    if (!ServerConnection().isEmpty()) {
+        SetDataConnections(DataMode::Unload, QString());
+        SetServerConnection(QString());
+    }
+    m_server.reset();
     setFolderOpener(nullptr);
     setFolderPicker(nullptr);
     archive::setRemovableMediumLocator(nullptr);
@@ -173,6 +189,18 @@ std::unique_ptr<frmBACKUP> TestBackup::open(const QString& mode) {
 void TestBackup::click(QPushButton* button) {
     QVERIFY(button->isEnabled());
     QTest::mouseClick(button, Qt::LeftButton);
+}
+
+bool TestBackup::useServerShop() {
+    m_server = std::make_unique<TestServerDatabase>();
+    if (!m_server->ready() || !SetDataConnections(DataMode::Unload, QString()))
+        return false;
+    SetServerConnection(m_server->connection());
+    AppState.databasePath = ShopDatabasePath("BPDATA.MDB");
+    return OpenOrCreateDatabase(AppState.databasePath) &&
+           SetDataConnections(DataMode::Load, AppState.databasePath) &&
+           ShopFolder::addBowler(1, "SMITH") && ShopFolder::addBowler(2, "JONES") &&
+           ShopFolder::addCard(1, 1) && ShopFolder::addBall(1, 1) && bowlers() == 2;
 }
 
 void TestBackup::captionsAndTextsFollowTheMode_data() {
@@ -283,28 +311,152 @@ void TestBackup::restoreAnsweredNoDoesNothing() {
     QCOMPARE(bowlers(), 2);
 }
 
-void TestBackup::serverShopIsNeitherPackedNorReplaced() {
-    // A shop on a database server has no file here: the commands say how its
-    // data is saved and leave every file alone.
+void TestBackup::serverOutOfReachIsToldAndNothingChanges() {
+    // The server is named but cannot be reached: each command says so as a
+    // lost connection, and no file of the folder is touched.
     QTemporaryDir folder;
-    QVERIFY(makeZip(folder.filePath("BPDATA.ZIP"), {{"BPDATA.MDB", "whatever"}}));
+    Failure failure;
+    QVERIFY(archive::PackDatabase("BPDATA.MDB", "BPDATA.MDB", folder.filePath("BPDATA.ZIP"),
+                                  nullptr, &failure));
     const QByteArray before = readAllBytes("BPDATA.MDB");
+    const QString lost = "The connection to the database server was lost";
     AppState.databasePath = "server:bpdata:host=/nowhere dbname=orbpro";
     for (const QString& mode : {QString("B"), QString("R")}) {
         m_prompter->shown.clear();
         auto w = open(mode);
         w->txtBACKUPPATH->setText(folder.path());
+        if (mode == "R")
+            m_prompter->answers << PromptAnswer::Yes;
         click(w->cmdBACKUPFOLDER);
-        QCOMPARE(m_prompter->titles(),
-                 QStringList{mode == "B" ? "Backup Database" : "Restore Database"});
-        QVERIFY(m_prompter->texts()[0].contains("kept on the database server"));
+        const QStringList told = m_prompter->texts().filter(lost);
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told[0].contains("try again when the server can be reached"), qPrintable(told[0]));
+        QVERIFY(w->isVisible());
+        QVERIFY(w->cmdBACKUPFOLDER->isEnabled());
     }
     ArchiveOnExit();
     AppState.databasePath = "BPDATA.MDB";
+    QVERIFY(readAllBytes("ERROR.LOG").contains(lost.toUtf8()));
     QCOMPARE(readAllBytes("BPDATA.MDB"), before);
     QVERIFY(!QFileInfo::exists("BPDATA.ZIP"));
     QVERIFY(filesMatching("ARCHIVE", "*").isEmpty());
     QVERIFY(filesMatching(".", "*before-restore*").isEmpty());
+    QVERIFY(filesMatching(".", "*.orbtmp").isEmpty());
+}
+
+void TestBackup::serverShopBacksUpAndRestoresLikeAFileShop() {
+    if (testServerConnection().isEmpty())
+        QSKIP("ORBPRO_TEST_PG is not set: no test server");
+    QVERIFY(useServerShop());
+    const QByteArray folderFile = readAllBytes("BPDATA.MDB");
+    const QStringList atBackup = shopRows(AppState.databasePath);
+    QTemporaryDir target;
+    auto backup = open("B");
+    backup->txtBACKUPPATH->setText(target.path());
+    click(backup->cmdBACKUPFOLDER);
+    QCOMPARE(m_prompter->titles(), QStringList{"Database Backup Complete"});
+    QVERIFY(!backup->isVisible());
+    // A file shop's backup: BPDATA.ZIP holding BPDATA.MDB, a sound database
+    // with the server's rows.
+    QCOMPARE(readAllBytes(target.filePath("BPDATA.ZIP")), readAllBytes("BPDATA.ZIP"));
+    Failure failure;
+    const QString unpacked = target.filePath("BPDATA.MDB");
+    QVERIFY(archive::UnpackEntry(target.filePath("BPDATA.ZIP"), "BPDATA.MDB", unpacked, nullptr,
+                                 &failure));
+    QVERIFY2(archive::CheckShopDatabase(unpacked, &failure), qPrintable(failure.description));
+    QCOMPARE(shopRows(unpacked), atBackup);
+    QVERIFY(filesMatching(".", "*.orbtmp").isEmpty());
+    QVERIFY(DataConnections::instance().Data1.isOpen());
+
+    QVERIFY(ShopFolder::addBowler(3, "BROWN"));
+    QVERIFY(ShopFolder::exec("DELETE FROM BPBOWLER WHERE BP_PIDNUM = 1"));
+    QVERIFY(ShopFolder::exec("UPDATE BPHAND SET BP_HNOTE = 'changed'"));
+    const QStringList beforeRestore = shopRows(AppState.databasePath);
+    m_prompter->shown.clear();
+    auto restore = open("R");
+    restore->txtBACKUPPATH->setText(target.path());
+    m_prompter->answers << PromptAnswer::Yes;
+    click(restore->cmdBACKUPFOLDER);
+    QCOMPARE(m_prompter->texts(), (QStringList{"All current data will be over-written, proceed "
+                                               "anyway?",
+                                               "Restore Complete!"}));
+    QCOMPARE(shopRows(AppState.databasePath), atBackup);
+    QCOMPARE(bowlers(), 2);
+    // The rows it replaced are kept where a file shop's would be, as a
+    // database file; the folder's own file is not the shop's and stays.
+    const QStringList kept = filesMatching(".", "BPDATA.MDB.before-restore-*");
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(shopRows(kept[0]), beforeRestore);
+    QCOMPARE(statusText(), "Database restored.  The previous database was kept as " +
+                               QFileInfo(kept[0]).absoluteFilePath());
+    QCOMPARE(readAllBytes("BPDATA.MDB"), folderFile);
+    QVERIFY(filesMatching(".", "*.orbtmp").isEmpty());
+}
+
+void TestBackup::serverRestoreThatFailsLeavesTheRows_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("not a database") << "text"
+                                    << "not a database";
+    // Passes every check of the file; the server refuses its last table's
+    // row after the others were already replaced.
+    QTest::newRow("a row the server cannot take") << "long"
+                                                  << "A row of BPPASS could not be copied.";
+    QTest::newRow("another station is writing") << "locked"
+                                                << "The target is in use.";
+}
+
+void TestBackup::serverRestoreThatFailsLeavesTheRows() {
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    if (testServerConnection().isEmpty())
+        QSKIP("ORBPRO_TEST_PG is not set: no test server");
+    QTemporaryDir source;
+    const QByteArray fileShop = readAllBytes("BPDATA.MDB");
+    QVERIFY(makeZip(source.filePath("BPDATA.ZIP"),
+                    {{"BPDATA.MDB", kind == "text" ? QByteArray("just some text")
+                                                   : alteredDatabase(source.path(), fileShop,
+                                                                     {"INSERT INTO BPPASS (USERID, "
+                                                                      "USERNAME) VALUES ('1', '" +
+                                                                      QString(40, 'X') + "')"})}}));
+    QVERIFY(useServerShop());
+    const QStringList before = shopRows(AppState.databasePath);
+    std::unique_ptr<OtherStation> writer;
+    if (kind == "locked") {
+        writer = std::make_unique<OtherStation>(AppState.databasePath);
+        QVERIFY(writer->takeWriteLock());
+    }
+    auto w = open("R");
+    w->txtBACKUPPATH->setText(source.path());
+    m_prompter->answers << PromptAnswer::Yes;
+    click(w->cmdBACKUPFOLDER);
+    writer.reset();
+    QCOMPARE(m_prompter->titles().last(), QString("Restore Database"));
+    const QString told = m_prompter->texts().last();
+    QVERIFY2(told.contains(reason), qPrintable(told));
+    QVERIFY2(told.endsWith("The current data has not been changed."), qPrintable(told));
+    QVERIFY(w->isVisible());
+    QCOMPARE(shopRows(AppState.databasePath), before);
+    QVERIFY(filesMatching(".", "*before-restore*").isEmpty());
+    QVERIFY(filesMatching(".", "*.orbtmp").isEmpty());
+    QCOMPARE(readAllBytes("BPDATA.MDB"), fileShop);
+    QVERIFY(DataConnections::instance().Data1.isOpen());
+}
+
+void TestBackup::exitArchiveOfAServerShop() {
+    if (testServerConnection().isEmpty())
+        QSKIP("ORBPRO_TEST_PG is not set: no test server");
+    QVERIFY(useServerShop());
+    QVERIFY(writeAllBytes("ORBPRO.INI", "[CONFIG]\r\nLETTER=J\r\n"));
+    ArchiveOnExit();
+    ArchiveOnExit();
+    QCOMPARE(ReadSetting("ORBPRO.INI", "CONFIG", "LETTER"), QString("B"));
+    QCOMPARE(filesMatching("ARCHIVE", "*"), (QStringList{"BACKUP_A.ZIP", "BACKUP_B.ZIP"}));
+    QVERIFY(!QFileInfo::exists("ERROR.LOG"));
+    Failure failure;
+    QVERIFY(archive::UnpackEntry("ARCHIVE/BACKUP_B.ZIP", "BPDATA.MDB", "archived.MDB", nullptr,
+                                 &failure));
+    QCOMPARE(shopRows("archived.MDB"), shopRows(AppState.databasePath));
 }
 
 void TestBackup::restoreThatCannotBeUsedLeavesTheDatabase_data() {
