@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
@@ -26,14 +27,20 @@ const QString& printFace() {
     return face;
 }
 
-// Fonts and their metrics are asked for on every field; keep them.
+// A font's measured texts kept at most; then the count starts again.
+constexpr qsizetype kKeptWidths = 4096;
+
+// Fonts and their metrics are asked for on every field; keep them. Reports
+// measure the same texts again and again (headings, a town on many labels, a
+// fitted text measured again to centre it), so each width is kept too.
 struct FontCache {
     QFont font;
     QFontMetricsF metrics;
     int lineHeight;
+    QHash<QString, double> widths{};
 };
 
-const FontCache& cached(const PrintFont& f) {
+FontCache& cached(const PrintFont& f) {
     static std::unordered_map<int, FontCache> cache;
     const int key = fontKey(f);
     auto it = cache.find(key);
@@ -60,7 +67,14 @@ QFont PrintQFont(const PrintFont& font) {
 }
 
 double PrintTextWidth(const QString& text, const PrintFont& font) {
-    return cached(font).metrics.horizontalAdvance(text);
+    FontCache& f = cached(font);
+    if (const auto it = f.widths.constFind(text); it != f.widths.constEnd())
+        return *it;
+    const double width = f.metrics.horizontalAdvance(text);
+    if (f.widths.size() >= kKeptWidths)
+        f.widths.clear();
+    f.widths.insert(text, width);
+    return width;
 }
 
 int PrintLineHeight(const PrintFont& font) {

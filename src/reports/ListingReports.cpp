@@ -169,7 +169,10 @@ void PrintMailingLabels(const BowlerCriteria& criteria, int columns) {
     if (columns < 1 || columns > 3)
         return;
     BowlerSelection selection;
-    if (RefusePrintWhileJobRuns() || selection.build(criteria) == kNoRecords)
+    // Only what a label shows is read.
+    const QStringList read = {"BP_PLNAME", "BP_PFNAME", "BP_PADDR1", "BP_PADDR2",
+                              "BP_PCITY",  "BP_PSTATE", "BP_PZCODE"};
+    if (RefusePrintWhileJobRuns() || selection.build(criteria, read) == kNoRecords)
         return;
     PrintJob* started = StartReport(QString());
     if (!started)
