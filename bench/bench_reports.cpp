@@ -21,7 +21,7 @@
 namespace {
 constexpr int kLabelBowlers = 10000;
 constexpr int kReportBowlers = 1000;
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 
 void run(sqlite3* db, const char* sql) {
     sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
