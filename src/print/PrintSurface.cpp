@@ -37,12 +37,18 @@ struct FontCache {
     QFont font;
     QFontMetricsF metrics;
     int lineHeight;
+    double ascent;
     QHash<QString, double> widths{};
 };
 
 FontCache& cached(const PrintFont& f) {
     static std::unordered_map<int, FontCache> cache;
+    // Most texts are in the font of the text before.
+    static int lastKey = -1;
+    static FontCache* last = nullptr;
     const int key = fontKey(f);
+    if (key == lastKey)
+        return *last;
     auto it = cache.find(key);
     if (it == cache.end()) {
         QFont font(printFace());
@@ -54,8 +60,10 @@ FontCache& cached(const PrintFont& f) {
         font.setHintingPreference(QFont::PreferNoHinting);
         QFontMetricsF m(font);
         const int lineHeight = static_cast<int>(std::lround(m.height()));
-        it = cache.emplace(key, FontCache{font, m, lineHeight}).first;
+        it = cache.emplace(key, FontCache{font, m, lineHeight, m.ascent()}).first;
     }
+    lastKey = key;
+    last = &it->second;
     return it->second;
 }
 
@@ -82,7 +90,7 @@ int PrintLineHeight(const PrintFont& font) {
 }
 
 double PrintAscent(const PrintFont& font) {
-    return cached(font).metrics.ascent();
+    return cached(font).ascent;
 }
 
 PrintItem PrintItem::textAt(const QString& text, int x, int y, const PrintFont& font) {
@@ -130,7 +138,7 @@ void PaintPrintItem(QPainter& painter, const PrintItem& item) {
         const FontCache& f = cached(item.font);
         if (painter.font() != f.font)
             painter.setFont(f.font);
-        painter.drawText(QPointF(item.x, item.y + f.metrics.ascent()), item.text);
+        painter.drawText(QPointF(item.x, item.y + f.ascent), item.text);
         break;
     }
     case PrintItem::Kind::Picture:

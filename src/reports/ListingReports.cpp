@@ -209,9 +209,10 @@ void PrintMailingLabels(const BowlerCriteria& criteria, int columns) {
         labelLine(ToTitleCase(textOf(value(rows, "BP_PLNAME")) + QStringLiteral(", ") +
                               textOf(value(rows, "BP_PFNAME"))));
         labelLine(ToTitleCase(textOf(value(rows, "BP_PADDR1"))) + QLatin1Char(' '));
-        const bool second = !blankValue(rows, "BP_PADDR2");
+        const QString addr2 = textOf(value(rows, "BP_PADDR2"));
+        const bool second = TrimmedLength(addr2) != 0;
         if (second)
-            labelLine(ToTitleCase(textOf(value(rows, "BP_PADDR2"))));
+            labelLine(ToTitleCase(addr2));
         labelLine(cityLine(rows) + QLatin1Char(' '));
         // Every label six lines high.
         for (int i = second ? 2 : 3; i > 0; --i)
