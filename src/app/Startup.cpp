@@ -295,6 +295,7 @@ void StartProgram() {
     m.showCompanyMenu(PrepareCompanyMenu());
     m.showCompanyMenu(SetUpCompanies());
     StartTrace::mark("company menu");
+    g_start.activatedEarly = false;
     g_start.dataPending = shopFileLooksReady(AppState.databasePath);
     if (!g_start.dataPending)
         loadShopData();
