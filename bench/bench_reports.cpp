@@ -1,6 +1,6 @@
 // Mailing labels for 10,000 bowlers written to a PDF document, against drawing
 // the same texts at the same places straight onto a QPdfWriter in the same
-// process (goal: at most 1.5 times); and the complete report over 1,000
+// process (goal: at most 1.25 times); and the complete report over 1,000
 // bowlers with two cards each, in pages per second.
 #include "core/AppState.h"
 #include "data/DataConnections.h"
@@ -21,7 +21,7 @@
 namespace {
 constexpr int kLabelBowlers = 10000;
 constexpr int kReportBowlers = 1000;
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 
 void run(sqlite3* db, const char* sql) {
     sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
                 kLabelBowlers, texts, pages, kRuns);
     std::printf("  selection + print engine to PDF: %9.1f ms\n", e);
     std::printf("  plain QPdfWriter, same texts:    %9.1f ms\n", p);
-    std::printf("  ratio engine/plain: %.2f (goal <= 1.5)\n", e / p);
+    std::printf("  ratio engine/plain: %.2f (goal <= 1.25)\n", e / p);
 
     // The complete report: personal block and card drawing on every page.
     SetDataConnections(DataMode::Unload, QString());

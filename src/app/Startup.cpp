@@ -8,9 +8,11 @@
 #include "core/Shutdown.h"
 #include "core/StartTrace.h"
 #include "core/ValueHelpers.h"
+#include "data/DataConnection.h"
 #include "data/DataConnections.h"
 #include "data/Database.h"
 #include "data/ShopLocation.h"
+#include "data/SqlDialect.h"
 #include "lookup/BowlerCommands.h"
 #include "lookup/frmDIRECT.h"
 #include "records/BowlerRecord.h"
@@ -30,13 +32,97 @@
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
+#include <QFileInfo>
 #include <QTimer>
+#include <utility>
 
 namespace {
 QString config(const char* key) {
     return ReadSetting(QString::fromLatin1(kSettingsFile), QString::fromLatin1(kConfigSection),
                        QString::fromLatin1(key));
 }
+
+// What the start leaves until just after the main window's first paint:
+// opening a shop file an earlier start made (its tables are checked and the
+// data connections loaded), then the help file check and the shop's name and
+// owner. Each part runs once, then, or sooner when a menu command or the
+// window's activation needs it.
+struct UnfinishedStart {
+    bool dataPending = false;    // the shop file is opened after the paint
+    bool pending = false;        // the help file and the shop identity
+    bool loaded = false;         // the data connections were loaded
+    bool activatedEarly = false; // the window was activated before the opening
+};
+UnfinishedStart g_start;
+
+// A file on this machine that looks whole and that no other station is
+// writing to: nothing its opening could ask or tell the user is likely, so
+// the window need not wait for it. Anything else is opened before the window
+// shows, so that its questions come first as they always have.
+bool shopFileLooksReady(const QString& path) {
+    if (!ServerConnection().isEmpty())
+        return false;
+    const QString file = resolvePathNoCase(path);
+    return QFileInfo(file).isFile() && databaseFileProblem(file).isEmpty() &&
+           !SqlDialect::writeInProgressBeside(file);
+}
+
+void loadShopData() {
+    OpenOrCreateDatabase(AppState.databasePath);
+    StartTrace::mark("database opened");
+    g_start.loaded =
+        SetDataConnections(DataMode::Load, AppState.databasePath, HelpConnection::Later);
+    StartTrace::mark("data connections loaded");
+}
+
+void finishDataLoad() {
+    if (!std::exchange(g_start.dataPending, false))
+        return;
+    // The opening shows its own progress on the status line; the idle text
+    // comes back when it is done.
+    loadShopData();
+    frmMAIN& m = mainWindow();
+    m.setStatus(QStringLiteral("Use ALT key to access menu bar"));
+    // An activation that came first had nothing to ask yet: it asks now.
+    if (std::exchange(g_start.activatedEarly, false))
+        m.activate();
+}
+
+void finishStart() {
+    finishDataLoad();
+    if (!std::exchange(g_start.pending, false))
+        return;
+    if (!g_start.loaded)
+        return;
+    ConnectHelp();
+    StartTrace::mark("help file checked");
+    LoadShopIdentity();
+    mainWindow().ShowShopIdentity();
+    StartTrace::mark("shop identity shown");
+}
+
+// Finishes the start once the window has painted itself for the first time.
+class FirstPaintWatch : public QObject {
+public:
+    explicit FirstPaintWatch(QWidget* window) : QObject(window) {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            StartTrace::mark("first paint");
+            // Queued, so that the painted window reaches the screen first.
+            QTimer::singleShot(0, qApp, [] {
+                finishStart();
+                StartTrace::mark("start finished");
+            });
+            deleteLater();
+        }
+        return false;
+    }
+};
 } // namespace
 
 void attachMainWindow(frmMAIN& m) {
@@ -45,6 +131,12 @@ void attachMainWindow(frmMAIN& m) {
         // to ask; the work loads it again when it ends.
         if (MaintenanceLock::held())
             return true;
+        // Nor before the start has opened the shop file; the activation is
+        // run again once it has.
+        if (g_start.dataPending) {
+            g_start.activatedEarly = true;
+            return true;
+        }
         DataConnection& d = DataConnections::instance().Data1;
         d.setRecordSource(QString::fromLatin1(kShopSource));
         if (d.refresh())
@@ -185,53 +277,6 @@ QString screenModeFromSettings() {
     return QStringLiteral("640x480");
 }
 
-namespace {
-// What the start leaves until just after the main window's first paint: the
-// help file check and the shop's name and owner. It runs once, then, or
-// sooner when a menu command comes first.
-struct UnfinishedStart {
-    bool pending = false;
-    bool loaded = false; // the data connections were loaded
-};
-UnfinishedStart g_start;
-
-void finishStart() {
-    if (!g_start.pending)
-        return;
-    g_start.pending = false;
-    if (!g_start.loaded)
-        return;
-    ConnectHelp();
-    StartTrace::mark("help file checked");
-    LoadShopIdentity();
-    mainWindow().ShowShopIdentity();
-    StartTrace::mark("shop identity shown");
-}
-
-// Finishes the start once the window has painted itself for the first time.
-class FirstPaintWatch : public QObject {
-public:
-    explicit FirstPaintWatch(QWidget* window) : QObject(window) {
-        window->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
-            watched->removeEventFilter(this);
-            StartTrace::mark("first paint");
-            // Queued, so that the painted window reaches the screen first.
-            QTimer::singleShot(0, qApp, [] {
-                finishStart();
-                StartTrace::mark("start finished");
-            });
-            deleteLater();
-        }
-        return false;
-    }
-};
-} // namespace
-
 void StartProgram() {
     StartTrace::mark("start routine");
     AppState.appTitle = QStringLiteral("ORB Pro Shop for Windows");
@@ -250,12 +295,11 @@ void StartProgram() {
     m.showCompanyMenu(PrepareCompanyMenu());
     m.showCompanyMenu(SetUpCompanies());
     StartTrace::mark("company menu");
-    OpenOrCreateDatabase(AppState.databasePath);
-    StartTrace::mark("database opened");
-    g_start.loaded =
-        SetDataConnections(DataMode::Load, AppState.databasePath, HelpConnection::Later);
+    g_start.activatedEarly = false;
+    g_start.dataPending = shopFileLooksReady(AppState.databasePath);
+    if (!g_start.dataPending)
+        loadShopData();
     g_start.pending = true;
-    StartTrace::mark("data connections loaded");
     m.item(QStringLiteral("mnuIMPORT"))->setVisible(true);
     m.setStatus(QStringLiteral("Use ALT key to access menu bar"));
     new FirstPaintWatch(&m);

@@ -8,8 +8,8 @@ class RecordScreen;
 // The start routine: fills AppState, reads the settings, opens or creates the
 // database, attaches the data connections and shows the main window.
 // The window is shown as soon as it can be drawn; the work its first paint
-// does not need (the help file check, the shop's name and owner) follows just
-// after that paint.
+// does not need (opening a shop file an earlier start left whole, the help
+// file check, the shop's name and owner) follows just after that paint.
 void StartProgram();
 // SCREENRES when it is exactly one of the three modes, otherwise "640x480".
 QString screenModeFromSettings();

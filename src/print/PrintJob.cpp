@@ -64,11 +64,38 @@ void PrintJob::answer(PreviewCommand command) {
 void PrintJob::text(const QString& text, int x, int y, int size, const QString& style, int room) {
     if (aborted)
         return;
-    const QString& s = style;
-    const PrintFont font{.size = size,
-                         .bold = hasStyle(s, 'B'),
-                         .underline = hasStyle(s, 'U'),
-                         .italic = hasStyle(s, 'I')};
+    // The style's letters, read once.
+    bool bold = false;
+    bool underline = false;
+    bool italic = false;
+    bool stay = false;
+    bool noBreak = false;
+    for (const QChar c : style) {
+        switch (c.unicode()) {
+        case 'B':
+        case 'b':
+            bold = true;
+            break;
+        case 'U':
+        case 'u':
+            underline = true;
+            break;
+        case 'I':
+        case 'i':
+            italic = true;
+            break;
+        case ';':
+            stay = true;
+            break;
+        case 'S':
+        case 's':
+            noBreak = true;
+            break;
+        default:
+            break;
+        }
+    }
+    const PrintFont font{.size = size, .bold = bold, .underline = underline, .italic = italic};
     if (!m_surface || m_surfaceFailed) {
         printerError = true;
         return;
@@ -86,9 +113,8 @@ void PrintJob::text(const QString& text, int x, int y, int size, const QString& 
         printerError = true;
         return;
     }
-    lineY = hasStyle(s, ';') ? y : y + PrintLineHeight(font);
-    if (!hasStyle(s, 'S') && m_fixedBlocks == 0 &&
-        lineY > m_surface->drawableSize().height() - 1000)
+    lineY = stay ? y : y + PrintLineHeight(font);
+    if (!noBreak && m_fixedBlocks == 0 && lineY > m_surface->drawableSize().height() - 1000)
         newPage(false);
 }
 

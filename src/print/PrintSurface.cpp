@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
@@ -26,16 +27,28 @@ const QString& printFace() {
     return face;
 }
 
-// Fonts and their metrics are asked for on every field; keep them.
+// A font's measured texts kept at most; then the count starts again.
+constexpr qsizetype kKeptWidths = 4096;
+
+// Fonts and their metrics are asked for on every field; keep them. Reports
+// measure the same texts again and again (headings, a town on many labels, a
+// fitted text measured again to centre it), so each width is kept too.
 struct FontCache {
     QFont font;
     QFontMetricsF metrics;
     int lineHeight;
+    double ascent;
+    QHash<QString, double> widths{};
 };
 
-const FontCache& cached(const PrintFont& f) {
+FontCache& cached(const PrintFont& f) {
     static std::unordered_map<int, FontCache> cache;
+    // Most texts are in the font of the text before.
+    static int lastKey = -1;
+    static FontCache* last = nullptr;
     const int key = fontKey(f);
+    if (key == lastKey)
+        return *last;
     auto it = cache.find(key);
     if (it == cache.end()) {
         QFont font(printFace());
@@ -47,8 +60,10 @@ const FontCache& cached(const PrintFont& f) {
         font.setHintingPreference(QFont::PreferNoHinting);
         QFontMetricsF m(font);
         const int lineHeight = static_cast<int>(std::lround(m.height()));
-        it = cache.emplace(key, FontCache{font, m, lineHeight}).first;
+        it = cache.emplace(key, FontCache{font, m, lineHeight, m.ascent()}).first;
     }
+    lastKey = key;
+    last = &it->second;
     return it->second;
 }
 
@@ -60,7 +75,14 @@ QFont PrintQFont(const PrintFont& font) {
 }
 
 double PrintTextWidth(const QString& text, const PrintFont& font) {
-    return cached(font).metrics.horizontalAdvance(text);
+    FontCache& f = cached(font);
+    if (const auto it = f.widths.constFind(text); it != f.widths.constEnd())
+        return *it;
+    const double width = f.metrics.horizontalAdvance(text);
+    if (f.widths.size() >= kKeptWidths)
+        f.widths.clear();
+    f.widths.insert(text, width);
+    return width;
 }
 
 int PrintLineHeight(const PrintFont& font) {
@@ -68,7 +90,7 @@ int PrintLineHeight(const PrintFont& font) {
 }
 
 double PrintAscent(const PrintFont& font) {
-    return cached(font).metrics.ascent();
+    return cached(font).ascent;
 }
 
 PrintItem PrintItem::textAt(const QString& text, int x, int y, const PrintFont& font) {
@@ -116,7 +138,7 @@ void PaintPrintItem(QPainter& painter, const PrintItem& item) {
         const FontCache& f = cached(item.font);
         if (painter.font() != f.font)
             painter.setFont(f.font);
-        painter.drawText(QPointF(item.x, item.y + f.metrics.ascent()), item.text);
+        painter.drawText(QPointF(item.x, item.y + f.ascent), item.text);
         break;
     }
     case PrintItem::Kind::Picture:

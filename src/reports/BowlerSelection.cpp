@@ -74,7 +74,7 @@ QString ShortZip(const QString& zip) {
     return zip;
 }
 
-SelectionQuery BowlerSelectionQuery(const BowlerCriteria& c) {
+SelectionQuery BowlerSelectionQuery(const BowlerCriteria& c, const QStringList& columns) {
     SelectionQuery q;
     QStringList where;
     auto add = [&](const QString& condition, const QVariantList& values) {
@@ -173,7 +173,9 @@ SelectionQuery BowlerSelectionQuery(const BowlerCriteria& c) {
         if (!blank(c.birthYearMax))
             add(year + QStringLiteral(" <= ?"), {DigitsValue(c.birthYearMax)});
     }
-    q.sql = QStringLiteral("SELECT * FROM BPBOWLER");
+    q.sql = QStringLiteral("SELECT %1 FROM BPBOWLER")
+                .arg(columns.isEmpty() ? QStringLiteral("*")
+                                       : QStringLiteral("BP_PIDNUM, ") + columns.join(", "));
     if (!where.isEmpty())
         q.sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
     q.sql += QStringLiteral(" ORDER BY %1, %2, BP_PIDNUM")
@@ -192,8 +194,8 @@ int32_t BowlerSelection::currentBowler() {
     return m_rows->value(QStringLiteral("BP_PIDNUM")).toInt();
 }
 
-QString BowlerSelection::build(const BowlerCriteria& criteria) {
-    const SelectionQuery q = BowlerSelectionQuery(criteria);
+QString BowlerSelection::build(const BowlerCriteria& criteria, const QStringList& columns) {
+    const SelectionQuery q = BowlerSelectionQuery(criteria, columns);
     if (!q.problem.isEmpty()) {
         showMessage(q.problem, QStringLiteral("Message"));
         return kNoRecords;

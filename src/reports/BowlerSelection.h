@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <cstdint>
 #include <memory>
@@ -37,8 +38,11 @@ struct SelectionQuery {
     QString problem{};
 };
 
-// Every value typed into the criteria travels as a bound value.
-SelectionQuery BowlerSelectionQuery(const BowlerCriteria& criteria);
+// Every value typed into the criteria travels as a bound value. `columns`
+// names the columns the report reads (fixed names, never typed ones); empty
+// reads them all.
+SelectionQuery BowlerSelectionQuery(const BowlerCriteria& criteria,
+                                    const QStringList& columns = {});
 
 inline const QString kNoRecords = QStringLiteral("NORECORDS");
 
@@ -50,8 +54,10 @@ public:
     // Runs the selection and leaves its rows, in last-name then first-name
     // order, open at the first row. Returns the query text, or "NORECORDS"
     // after telling the user why nothing was selected.
-    QString build(const BowlerCriteria& criteria);
-    // The selected rows (every BPBOWLER column).
+    // A report that reads only a few columns names them in `columns` (the
+    // bowler's identifier always comes along).
+    QString build(const BowlerCriteria& criteria, const QStringList& columns = {});
+    // The selected rows (every BPBOWLER column, or the ones named to build).
     DataConnection& rows() { return *m_rows; }
     // The identifier of the current row's bowler.
     int32_t currentBowler();

@@ -169,7 +169,10 @@ void PrintMailingLabels(const BowlerCriteria& criteria, int columns) {
     if (columns < 1 || columns > 3)
         return;
     BowlerSelection selection;
-    if (RefusePrintWhileJobRuns() || selection.build(criteria) == kNoRecords)
+    // Only what a label shows is read.
+    const QStringList read = {"BP_PLNAME", "BP_PFNAME", "BP_PADDR1", "BP_PADDR2",
+                              "BP_PCITY",  "BP_PSTATE", "BP_PZCODE"};
+    if (RefusePrintWhileJobRuns() || selection.build(criteria, read) == kNoRecords)
         return;
     PrintJob* started = StartReport(QString());
     if (!started)
@@ -206,9 +209,10 @@ void PrintMailingLabels(const BowlerCriteria& criteria, int columns) {
         labelLine(ToTitleCase(textOf(value(rows, "BP_PLNAME")) + QStringLiteral(", ") +
                               textOf(value(rows, "BP_PFNAME"))));
         labelLine(ToTitleCase(textOf(value(rows, "BP_PADDR1"))) + QLatin1Char(' '));
-        const bool second = !blankValue(rows, "BP_PADDR2");
+        const QString addr2 = textOf(value(rows, "BP_PADDR2"));
+        const bool second = TrimmedLength(addr2) != 0;
         if (second)
-            labelLine(ToTitleCase(textOf(value(rows, "BP_PADDR2"))));
+            labelLine(ToTitleCase(addr2));
         labelLine(cityLine(rows) + QLatin1Char(' '));
         // Every label six lines high.
         for (int i = second ? 2 : 3; i > 0; --i)

@@ -253,18 +253,25 @@ void TestProgram::damagedDatabaseIsLeftAlone() {
 }
 
 void TestProgram::unusableDataLocationIsReportedOnce_data() {
-    QTest::addColumn<bool>("damaged");
-    QTest::newRow("BPDATA.MDB is not a database") << true;
-    QTest::newRow("DATAPATH names a missing folder") << false;
+    QTest::addColumn<QByteArray>("junk");
+    QTest::newRow("BPDATA.MDB is not a database") << QByteArray("Not a database.\r\n");
+    // The header looks whole, so the file is opened after the first paint.
+    QByteArray header("SQLite format 3\0", 16);
+    header += QByteArray::fromHex("1000010100402020000000010000000100000000");
+    header = header.leftJustified(92, '\0');
+    header += QByteArray::fromHex("00000001002dc6c0");
+    QTest::newRow("BPDATA.MDB has a whole header over damaged pages")
+        << header + QByteArray(4096 - header.size(), 'X');
+    QTest::newRow("DATAPATH names a missing folder") << QByteArray();
 }
 
 void TestProgram::unusableDataLocationIsReportedOnce() {
     // The start-up message comes first; then the main window's activation
     // finds the database unusable and says so, once, with its step number.
-    QFETCH(bool, damaged);
+    QFETCH(QByteArray, junk);
+    const bool damaged = !junk.isEmpty();
     TempWorkingFolder folder;
     QVERIFY(folder.copyHelpDatabase());
-    const QByteArray junk = "Not a database.\r\n";
     if (damaged)
         QVERIFY(writeAllBytes(folder.file("BPDATA.MDB"), junk));
     else
@@ -526,7 +533,7 @@ void TestProgram::missingShopFolderIsRefused() {
 void TestProgram::startPaintsBeforeHelpAndShopAndTracesEachStep() {
     // A shop file from an earlier start, no help file: the notice about help
     // is the one message, and it comes after the main window's first paint,
-    // as do the shop's name and owner.
+    // as do the opening of the shop file and the shop's name and owner.
     TempWorkingFolder folder;
     {
         ScriptedPrompter prompter;
@@ -560,10 +567,10 @@ void TestProgram::startPaintsBeforeHelpAndShopAndTracesEachStep() {
                                   "settings read",
                                   "main window made",
                                   "company menu",
-                                  "database opened",
-                                  "data connections loaded",
                                   "main window shown",
                                   "first paint",
+                                  "database opened",
+                                  "data connections loaded",
                                   "help file checked",
                                   "shop identity shown",
                                   "start finished"};

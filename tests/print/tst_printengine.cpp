@@ -6,6 +6,7 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -49,6 +50,7 @@ private slots:
     void secondJobIsRefused();
     void noPrinterWritesADocument();
     void documentSurfaceIsAPrintedPage();
+    void keptWidthsStayExact();
     void twoJobsNeverShareACursor();
 
 private:
@@ -483,6 +485,18 @@ void TestPrintEngine::noPrinterWritesADocument() {
     EndReport();
     QCOMPARE(statusText(), QString("Printer Error"));
     QVERIFY(prompter.shown.isEmpty());
+}
+
+void TestPrintEngine::keptWidthsStayExact() {
+    // More texts than a font keeps, each asked for twice: every width is the
+    // one the font measures, whether it was kept or not.
+    const PrintFont font{.size = 10, .bold = true};
+    const QFontMetricsF metrics(PrintQFont(font));
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < 5000; ++i) {
+            const QString text = QStringLiteral("Lane %1 Wavy").arg(i * 37 % 5000);
+            QCOMPARE(PrintTextWidth(text, font), metrics.horizontalAdvance(text));
+        }
 }
 
 void TestPrintEngine::documentSurfaceIsAPrintedPage() {

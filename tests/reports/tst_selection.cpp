@@ -56,6 +56,7 @@ private slots:
     void datesThatAreNoDatesAreNamed_data();
     void datesThatAreNoDatesAreNamed();
     void valuesAreBoundNeverSpliced();
+    void aReportReadsOnlyTheColumnsItNames();
     void lettersAndHandsAsTheScreenShowsThem_data();
     void lettersAndHandsAsTheScreenShowsThem();
 
@@ -289,6 +290,21 @@ void TestSelection::valuesAreBoundNeverSpliced() {
     m_prompter->saveChoices.enqueue("CANCEL");
     QCOMPARE(selected(c), QStringList{});
     QCOMPARE(ShopFolder::count("SELECT COUNT(*) FROM BPBOWLER"), 11);
+}
+
+void TestSelection::aReportReadsOnlyTheColumnsItNames() {
+    BowlerSelection selection;
+    QVERIFY(selection.build({}, {"BP_PLNAME", "BP_PZCODE"}) != kNoRecords);
+    DataConnection& rows = selection.rows();
+    QStringList names;
+    for (; !rows.isEOF(); rows.moveNext()) {
+        QCOMPARE(rows.record().count(), 3); // the identifier comes along
+        QVERIFY(selection.currentBowler() > 0);
+        QVERIFY(!rows.value("BP_PZCODE").toString().isEmpty());
+        names << rows.value("BP_PLNAME").toString();
+    }
+    // The same bowlers in the same order as with every column.
+    QCOMPARE(names, selected({}));
 }
 
 void TestSelection::lettersAndHandsAsTheScreenShowsThem_data() {
