@@ -97,6 +97,7 @@ void DataConnection::close() {
     m_statements.clear();
     ReleaseRowStatements(m_connectionName);
     m_openedFile.clear();
+    m_openedAs.clear();
     m_columnsOf.clear();
     lostConnections().remove(m_connectionName);
     m_inTransaction = false; // closing the handle rolls an open transaction back
@@ -125,9 +126,15 @@ bool DataConnection::openIfNeeded() {
         m_openedFile = m_databaseName;
         return true;
     }
-    const QString file = resolvePathNoCase(m_databaseName);
-    if (isOpen() && file == m_openedFile)
+    // The name is looked up in the folder only when it changed: most calls
+    // find the file open under the name it was opened by.
+    if (!m_openedAs.isEmpty() && m_databaseName == m_openedAs && isOpen())
         return true;
+    const QString file = resolvePathNoCase(m_databaseName);
+    if (isOpen() && file == m_openedFile) {
+        m_openedAs = m_databaseName;
+        return true;
+    }
     close();
     if (m_databaseName.isEmpty() || !QFileInfo(file).isFile()) {
         m_error = QStringLiteral("The file %1 could not be found.").arg(m_databaseName);
@@ -148,6 +155,7 @@ bool DataConnection::openIfNeeded() {
     }
     SqlDialect::prepareOpened(db);
     m_openedFile = file;
+    m_openedAs = m_databaseName;
     return true;
 }
 

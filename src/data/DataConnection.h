@@ -151,6 +151,7 @@ private:
     QString m_connectionName;
     QString m_databaseName;
     QString m_openedFile;
+    QString m_openedAs; // m_databaseName when the file was opened
     QString m_source;
     QVariantList m_binds;
     QString m_error;
