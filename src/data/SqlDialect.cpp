@@ -65,6 +65,11 @@ bool prepareOpened(const QSqlDatabase& db) {
     sqlite3* h = *static_cast<sqlite3* const*>(handle.constData());
     if (!h)
         return false;
+    // Pages stay cached between reads while no other program writes; the
+    // engine's default (2 MB) is less than a walk through a few hundred
+    // bowlers in name order touches once the file holds many, and each miss
+    // is a read from the system.
+    sqlite3_exec(h, "PRAGMA cache_size = -8192", nullptr, nullptr, nullptr);
     return sqlite3_create_function_v2(h, "orb_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                       foldFunction, nullptr, nullptr, nullptr) == SQLITE_OK;
 }

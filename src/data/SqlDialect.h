@@ -37,7 +37,8 @@ QString busyTimeoutSql(int ms, Engine engine = Engine::File);
 // text adds a handle on that server's shop.
 QSqlDatabase addDatabase(const QString& connectionName, const QString& file, bool create);
 
-// Makes the program's own SQL functions known on a connection just opened;
+// Makes the program's own SQL functions known on a connection just opened, and
+// sizes its page cache;
 // false when the engine refused them.
 bool prepareOpened(const QSqlDatabase& db);
 
