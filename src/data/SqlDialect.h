@@ -37,9 +37,8 @@ QString busyTimeoutSql(int ms, Engine engine = Engine::File);
 // text adds a handle on that server's shop.
 QSqlDatabase addDatabase(const QString& connectionName, const QString& file, bool create);
 
-// Makes the program's own SQL functions known on a connection just opened, and
-// sizes its page cache;
-// false when the engine refused them.
+// Makes the program's own SQL functions known on a connection just opened and
+// sizes its page cache; false when the engine refused the functions.
 bool prepareOpened(const QSqlDatabase& db);
 
 // An SQL expression of `expression` folded as FoldedText() folds text (upper
