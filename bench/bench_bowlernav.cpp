@@ -22,6 +22,8 @@ constexpr int kRuns = 7;
 constexpr int kSteps = 5000;
 // Share of the bowlers under the most common last name in the second set.
 constexpr int kCommonPerMille = 10;
+// A Next within one last name may cost this many lookups by key.
+constexpr double kGoalLookups = 3.0;
 
 QString syllables(QRandomGenerator& r, int n) {
     static const char* parts[] = {"SM", "ITH", "JO", "NES", "BR",  "OWN", "MA",  "RT",  "IN",
@@ -201,9 +203,11 @@ int main(int argc, char** argv) {
     std::printf("step / indexed lookup (cost):   1,000: next %.2f, previous %.2f;  "
                 "100,000: next %.2f, previous %.2f\n",
                 a.lookup / a.next, a.lookup / a.previous, b.lookup / b.next, b.lookup / b.previous);
+    const double withinCost = c.lookup / withinSmith;
     std::printf("step within one last name of %d, against the 100,000 lookup: %.2f "
-                "(with the three-column index: %.2f)\n",
-                smiths, c.lookup / withinSmith, d.lookup / withinSmithIndexed);
+                "(with the three-column index: %.2f); goal <= %.0f lookups: %s\n",
+                smiths, withinCost, d.lookup / withinSmithIndexed, kGoalLookups,
+                withinCost <= kGoalLookups ? "met" : "NOT met");
     SetDataConnections(DataMode::Unload, QString());
     return 0;
 }

@@ -16,10 +16,15 @@
 #include <cstdio>
 #include <functional>
 #include <sqlite3.h>
+#include <utility>
+#include <vector>
 
 namespace {
 constexpr int kBowlers = 100000;
 constexpr int kRuns = 7;
+constexpr int kPairedRuns = 41; // the first page against the plain query
+// The list's first page may take this many times the plain query's.
+constexpr double kGoal = 1.5;
 
 // The list's own statement for its first page; the rows are stepped through
 // and one text is looked at in place, nothing is made into a Qt string.
@@ -78,6 +83,11 @@ int plainQuery(sqlite3* db, const QString& typedLast, int limit) {
     return rows;
 }
 
+double median(std::vector<double> t) {
+    std::sort(t.begin(), t.end());
+    return t[t.size() / 2];
+}
+
 double medianMs(const std::function<void()>& f) {
     std::vector<double> t;
     for (int i = 0; i < kRuns; ++i) {
@@ -86,8 +96,21 @@ double medianMs(const std::function<void()>& f) {
         f();
         t.push_back(timer.nsecsElapsed() / 1e6);
     }
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
+    return median(t);
+}
+
+// Medians of `a` and `b` (ms), run in turn, so that a busy machine slows both
+// alike.
+std::pair<double, double> pairedMs(const std::function<void()>& a, const std::function<void()>& b) {
+    std::vector<double> ta, tb;
+    for (int i = 0; i < kPairedRuns; ++i)
+        for (auto [f, t] : {std::pair{&a, &ta}, std::pair{&b, &tb}}) {
+            QElapsedTimer timer;
+            timer.start();
+            (*f)();
+            t->push_back(timer.nsecsElapsed() / 1e6);
+        }
+    return {median(ta), median(tb)};
 }
 } // namespace
 
@@ -108,8 +131,9 @@ int main(int argc, char** argv) {
     frmSELWIN& list = Screens::single<frmSELWIN>();
     sqlite3* plain = nullptr; // opened once, like the list's own connection
     sqlite3_open_v2(file.toUtf8().constData(), &plain, SQLITE_OPEN_READONLY, nullptr);
-    std::printf("bowlers: %d, page size: %d, runs: %d (median)\n", kBowlers,
-                BowlerListModel::kPageSize, kRuns);
+    std::printf("bowlers: %d, page size: %d, runs: %d (median; %d, in turn, for the first page "
+                "against the plain query)\n",
+                kBowlers, BowlerListModel::kPageSize, kRuns, kPairedRuns);
     std::printf("LOAD of the data connections (for reference): %.1f ms\n", loadMs);
 
     for (const QString& typed : {QString(), QStringLiteral("SM"), QStringLiteral("SMITHJO")}) {
@@ -124,11 +148,13 @@ int main(int argc, char** argv) {
             list.hide();
         });
         const int pages = list.model()->pagesRead();
-        const double queryMs = medianMs([&] { list.search({typed, QString()}); });
+        const auto [queryMs, plainPageMs] = pairedMs(
+            [&] {
+                list.search({typed, QString()});
+            },
+            [&] { plainQuery(plain, typed, BowlerListModel::kPageSize); });
         int allRows = 0;
         const double plainAllMs = medianMs([&] { allRows = plainQuery(plain, typed, -1); });
-        const double plainPageMs =
-            medianMs([&] { plainQuery(plain, typed, BowlerListModel::kPageSize); });
         // Scroll: read every page of the list, as paging to its end does.
         const double scrollMs = medianMs([&] {
             list.search({typed, QString()});
@@ -139,8 +165,10 @@ int main(int argc, char** argv) {
         std::printf("  open list (first page, %d rows, %d query): %8.2f ms\n", shownRows, pages,
                     openMs);
         std::printf("  of which the first page's query:           %8.2f ms\n", queryMs);
-        std::printf("  plain sqlite3, same query, first page:     %8.2f ms  -> query/this = %.2f\n",
-                    plainPageMs, queryMs / plainPageMs);
+        std::printf("  plain sqlite3, same query, first page:     %8.2f ms  -> query/this = %.2f"
+                    " (goal <= %.1f: %s)\n",
+                    plainPageMs, queryMs / plainPageMs, kGoal,
+                    queryMs / plainPageMs <= kGoal ? "met" : "NOT met");
         std::printf("  plain sqlite3, same query, every row:      %8.2f ms  -> open/this = %.3f\n",
                     plainAllMs, openMs / plainAllMs);
         std::printf("  read every page through the list model:    %8.2f ms  -> /every row = %.2f\n",

@@ -23,6 +23,9 @@
 namespace {
 constexpr int kRuns = 31;
 constexpr int kWalk = 500; // rows per timed walk (next, previous)
+// Open, first, next and previous at 100,000 bowlers may take this many times
+// as long as at 1,000.
+constexpr double kGoal = 1.2;
 
 QString syllables(QRandomGenerator& r, int n) {
     static const char* parts[] = {"SM", "ITH", "JO", "NES", "BR",  "OWN", "MA",  "RT",  "IN",
@@ -200,12 +203,14 @@ int main(int argc, char** argv) {
         const char* name;
         std::pair<double, double> us;
         std::pair<double, double> plain;
+        bool goal = false; // held to kGoal
     };
     std::vector<Row> rows;
     rows.push_back({"open (refresh)",
-                    measure(small, large, nullptr, [](Side& s) { s.set.refresh(); }), plainNextUs});
-    rows.push_back(
-        {"first", measure(small, large, middle, [](Side& s) { s.set.moveFirst(); }), plainNextUs});
+                    measure(small, large, nullptr, [](Side& s) { s.set.refresh(); }), plainNextUs,
+                    true});
+    rows.push_back({"first", measure(small, large, middle, [](Side& s) { s.set.moveFirst(); }),
+                    plainNextUs, true});
     rows.push_back({"next (per row, 500 rows)",
                     measure(
                         small, large, [](Side& s) { s.set.moveFirst(); },
@@ -214,7 +219,7 @@ int main(int argc, char** argv) {
                             held(s);
                         },
                         kWalk),
-                    plainNextUs});
+                    plainNextUs, true});
     rows.push_back({"previous (per row, 500 rows)",
                     measure(
                         small, large, [](Side& s) { s.set.moveLast(); },
@@ -223,7 +228,7 @@ int main(int argc, char** argv) {
                             held(s);
                         },
                         kWalk),
-                    plainNextUs});
+                    plainNextUs, true});
     rows.push_back(
         {"last", measure(small, large, middle, [](Side& s) { s.set.moveLast(); }), plainNextUs});
     rows.push_back({"find by key", measure(small, large, nullptr, middle), plainNextUs});
@@ -247,11 +252,15 @@ int main(int argc, char** argv) {
     std::printf("plain sqlite3, one row written by key in its own transaction (for the writes): "
                 "%.1f us at 1,000, %.1f us at 100,000\n",
                 plainWriteUs.first, plainWriteUs.second);
-    std::printf("\n%-32s %12s %12s %10s %10s\n", "step", "1,000 (us)", "100,000 (us)", "100k/1k",
-                "100k/plain");
-    for (const Row& r : rows)
-        std::printf("%-32s %12.1f %12.1f %10.2f %10.2f\n", r.name, r.us.first, r.us.second,
-                    r.us.second / r.us.first, r.us.second / r.plain.second);
+    std::printf("goal: open, first, next and previous at 100,000 within %.1fx of 1,000\n", kGoal);
+    std::printf("\n%-32s %12s %12s %10s %10s  %s\n", "step", "1,000 (us)", "100,000 (us)",
+                "100k/1k", "100k/plain", "goal");
+    for (const Row& r : rows) {
+        const double ratio = r.us.second / r.us.first;
+        std::printf("%-32s %12.1f %12.1f %10.2f %10.2f  %s\n", r.name, r.us.first, r.us.second,
+                    ratio, r.us.second / r.plain.second,
+                    !r.goal ? "" : (ratio <= kGoal ? "met" : "NOT met"));
+    }
     std::printf("\nthe engine alone, the same rows in name order (plain sqlite3):\n");
     std::printf("  first %d rows: %.1f us at 1,000, %.1f us at 100,000 (%.2f)\n",
                 DataConnection::kFirstRows, plainFirstUs.first, plainFirstUs.second,

@@ -1,9 +1,10 @@
 // The same shop of 100,000 bowlers in the folder's file and on a database
 // server (ORBPRO_TEST_PG, e.g. the cluster scripts/pg_cluster.sh starts):
 // the pick list's first page, Next and Previous through it, and a bowler
-// saved under the next number. The two are measured in turn, run after run,
-// so that a busy machine slows both alike; the figures are medians and the
-// ratio server / file.
+// saved under the next number, each on connections already open and used, as
+// the program keeps them. The two are measured in turn, run after run, so
+// that a busy machine slows both alike; the figures are medians and the ratio
+// server / file.
 #include "data/DataConnection.h"
 #include "data/DataConnections.h"
 #include "data/Database.h"
@@ -25,7 +26,10 @@
 namespace {
 constexpr int kBowlers = 100000;
 constexpr int kRuns = 15;
-constexpr int kSteps = 200; // Next (then Previous) steps per timed walk
+constexpr int kSteps = 200;    // Next (then Previous) steps per timed walk
+constexpr int kTimedSteps = 3; // pick list, Next+Previous, save
+constexpr double kGoalRatio = 3.0;
+constexpr double kGoalMs = 5.0;
 
 bool fill(const QString& database) {
     OtherStation s(database);
@@ -80,10 +84,23 @@ int main(int argc, char** argv) {
                 static_cast<long long>(t.elapsed()));
 
     const QString databases[] = {file, server};
-    std::vector<double> times[2][3];
+    // The program opens its connections once and keeps them: each run loads
+    // them, uses them once untimed (the first use after connecting also
+    // fills the server's caches for the new session; shown for reference),
+    // then times the steps as they cost from then on.
+    std::vector<double> times[2][kTimedSteps];
+    std::vector<double> firstUse[2];
     DataConnection& list = DataConnections::instance().SelWinData;
     const char* names[] = {"pick list first page", "Next+Previous (per step)",
                            "bowler save (next number)"};
+    const auto save = [] {
+        InsertWithNextId(QStringLiteral("BPBOWLER"), QStringLiteral("BP_PIDNUM"),
+                         [](DataConnection& d, int32_t id) {
+                             d.setValue(QStringLiteral("BP_PLNAME"), QStringLiteral("NEW"));
+                             d.setValue(QStringLiteral("BP_PFNAME"), QString::number(id));
+                             return true;
+                         });
+    };
     for (int run = 0; run < kRuns; ++run) {
         for (int e = 0; e < 2; ++e) {
             SetDataConnections(DataMode::Load, databases[e], HelpConnection::Later);
@@ -91,6 +108,10 @@ int main(int argc, char** argv) {
             list.setRecordSource(QString::fromLatin1(kPickListSource));
             QElapsedTimer step;
             step.start();
+            list.refresh();
+            save();
+            firstUse[e].push_back(step.nsecsElapsed() / 1e6);
+            step.restart();
             list.refresh();
             times[e][0].push_back(step.nsecsElapsed() / 1e6);
             step.restart();
@@ -100,23 +121,25 @@ int main(int argc, char** argv) {
                 list.movePrevious();
             times[e][1].push_back(step.nsecsElapsed() / 1e6 / (2 * kSteps));
             step.restart();
-            InsertWithNextId(QStringLiteral("BPBOWLER"), QStringLiteral("BP_PIDNUM"),
-                             [](DataConnection& d, int32_t id) {
-                                 d.setValue(QStringLiteral("BP_PLNAME"), QStringLiteral("NEW"));
-                                 d.setValue(QStringLiteral("BP_PFNAME"), QString::number(id));
-                                 return true;
-                             });
+            save();
             times[e][2].push_back(step.nsecsElapsed() / 1e6);
             list.close();
             SetDataConnections(DataMode::Unload, QString());
         }
     }
-    std::printf("%-28s %10s %10s %8s\n", "step (median ms)", "file", "server", "ratio");
-    for (int s = 0; s < 3; ++s) {
+    std::printf("goal: each step on the server within %.0fx of the file and under %.0f ms\n",
+                kGoalRatio, kGoalMs);
+    std::printf("%-28s %10s %10s %8s  %s\n", "step (median ms)", "file", "server", "ratio", "goal");
+    for (int s = 0; s < kTimedSteps; ++s) {
         const double f = median(times[0][s]);
         const double v = median(times[1][s]);
-        std::printf("%-28s %10.3f %10.3f %8.2f\n", names[s], f, v, f > 0 ? v / f : 0.0);
+        const bool met = f > 0 && v / f <= kGoalRatio && v < kGoalMs;
+        std::printf("%-28s %10.3f %10.3f %8.2f  %s\n", names[s], f, v, f > 0 ? v / f : 0.0,
+                    met ? "met" : "NOT met");
     }
+    std::printf("\nfor reference, the first pick list and save after connecting: file %.3f ms, "
+                "server %.3f ms\n",
+                median(firstUse[0]), median(firstUse[1]));
     dropTestShop(server);
     return 0;
 }

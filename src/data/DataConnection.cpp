@@ -97,6 +97,7 @@ void DataConnection::close() {
     m_statements.clear();
     ReleaseRowStatements(m_connectionName);
     m_openedFile.clear();
+    m_openedAs.clear();
     m_columnsOf.clear();
     lostConnections().remove(m_connectionName);
     m_inTransaction = false; // closing the handle rolls an open transaction back
@@ -125,9 +126,15 @@ bool DataConnection::openIfNeeded() {
         m_openedFile = m_databaseName;
         return true;
     }
-    const QString file = resolvePathNoCase(m_databaseName);
-    if (isOpen() && file == m_openedFile)
+    // The name is looked up in the folder only when it changed: most calls
+    // find the file open under the name it was opened by.
+    if (!m_openedAs.isEmpty() && m_databaseName == m_openedAs && isOpen())
         return true;
+    const QString file = resolvePathNoCase(m_databaseName);
+    if (isOpen() && file == m_openedFile) {
+        m_openedAs = m_databaseName;
+        return true;
+    }
     close();
     if (m_databaseName.isEmpty() || !QFileInfo(file).isFile()) {
         m_error = QStringLiteral("The file %1 could not be found.").arg(m_databaseName);
@@ -148,6 +155,7 @@ bool DataConnection::openIfNeeded() {
     }
     SqlDialect::prepareOpened(db);
     m_openedFile = file;
+    m_openedAs = m_databaseName;
     return true;
 }
 
@@ -299,7 +307,7 @@ bool DataConnection::select(const QString& extraWhere, const QVariantList& extra
     return true;
 }
 
-QSqlQuery* DataConnection::statement(const QString& sql) {
+QSqlQuery* DataConnection::statement(const QString& sql, bool forwardOnly) {
     auto it = m_statements.find(sql);
     if (it != m_statements.end())
         return it->second.get();
@@ -307,7 +315,7 @@ QSqlQuery* DataConnection::statement(const QString& sql) {
     if (m_statements.size() >= 24)
         m_statements.clear();
     auto q = std::make_unique<QSqlQuery>(QSqlDatabase::database(m_connectionName, false));
-    q->setForwardOnly(true);
+    q->setForwardOnly(forwardOnly);
     if (!q->prepare(sql)) {
         noteFailure(m_error, m_inTransaction, m_connectionName, m_databaseName, q->lastError());
         return nullptr;
@@ -402,29 +410,30 @@ bool DataConnection::fetchBeyond(const Row& boundary, bool backward, int limit, 
 }
 
 bool DataConnection::loadWhole(const QVariant& keepLocator) {
-    QSqlQuery q(QSqlDatabase::database(m_connectionName, false));
-    q.setForwardOnly(true);
-    if (!q.prepare(m_wholeSql)) {
-        noteFailure(m_error, m_inTransaction, m_connectionName, m_databaseName, q.lastError());
+    // Kept prepared: a source read whole again (the next number before each
+    // new row) costs no new preparation.
+    QSqlQuery* q = statement(m_wholeSql);
+    if (!q)
         return false;
-    }
+    int n = 0;
     for (const QVariant& v : m_binds)
-        q.addBindValue(v);
-    if (!q.exec()) {
-        noteFailure(m_error, m_inTransaction, m_connectionName, m_databaseName, q.lastError());
+        q->bindValue(n++, v);
+    if (!q->exec()) {
+        noteFailure(m_error, m_inTransaction, m_connectionName, m_databaseName, q->lastError());
+        q->finish();
         return false;
     }
-    m_template = q.record();
+    m_template = q->record();
     const int columns = m_template.count();
-    while (q.next()) {
+    while (q->next()) {
         Row row;
         row.reserve(columns);
         for (int i = 0; i < columns; ++i)
-            row.append(q.value(i));
+            row.append(q->value(i));
         m_rows.append(row);
     }
     // Read to its end: the statement lets go of its read lock now.
-    q.finish();
+    q->finish();
     m_ready = true;
     m_windowAtStart = m_windowAtEnd = true;
     m_windowFirst = 0;
@@ -934,7 +943,6 @@ bool DataConnection::update() {
     QVariant locator;
     const bool adding = m_editMode == EditMode::Add;
     const bool ok = writeAtomically([&] {
-        QSqlQuery q(QSqlDatabase::database(m_connectionName, false));
         QString sql;
         QVariantList binds = values;
         if (adding) {
@@ -953,25 +961,32 @@ bool DataConnection::update() {
             locator = m_rows[m_cur][m_terms.size() - 1];
         }
         sql += SqlDialect::writtenLocatorSql(SqlDialect::engineOf(m_databaseName));
-        if (!q.prepare(sql)) {
-            noteFailure(m_error, m_inTransaction, m_connectionName, m_databaseName, q.lastError());
+        // Kept prepared: the same screen writes the same columns save after
+        // save. Not forward only: the server then reads the result whole, so
+        // the count of rows written is known with the locator handed back.
+        QSqlQuery* q = statement(sql, false);
+        if (!q)
             return false;
-        }
+        int n = 0;
         for (const QVariant& v : binds)
-            q.addBindValue(v);
-        if (!q.exec()) {
-            noteFailure(m_error, m_inTransaction, m_connectionName, m_databaseName, q.lastError());
+            q->bindValue(n++, v);
+        if (!q->exec()) {
+            noteFailure(m_error, m_inTransaction, m_connectionName, m_databaseName, q->lastError());
+            q->finish();
             return false;
         }
+        bool written = true;
         if (adding) {
-            locator = SqlDialect::insertedLocator(q, SqlDialect::engineOf(m_databaseName));
-        } else if (q.numRowsAffected() != 1) {
+            locator = SqlDialect::insertedLocator(*q, SqlDialect::engineOf(m_databaseName));
+        } else if (q->numRowsAffected() != 1) {
             m_error = changedElsewhere();
-            return false;
-        } else if (SqlDialect::engineOf(m_databaseName) == SqlDialect::Engine::Server && q.next()) {
-            locator = q.value(0);
+            written = false;
+        } else if (SqlDialect::engineOf(m_databaseName) == SqlDialect::Engine::Server &&
+                   q->next()) {
+            locator = q->value(0);
         }
-        return true;
+        q->finish();
+        return written;
     });
     if (!ok)
         return false;

@@ -140,7 +140,8 @@ private:
     bool readBack(const QVariant& locator);
     bool writeAtomically(const std::function<bool()>& body);
     bool execOrBusy(const QString& sql, bool* busy);
-    QSqlQuery* statement(const QString& sql);
+    // A statement kept prepared on this connection, made on first use.
+    QSqlQuery* statement(const QString& sql, bool forwardOnly = true);
     // Rows of the first query after a jump; the pages after it grow again.
     int firstRows() {
         m_stepRows = std::min(kFirstRows, m_pageRows);
@@ -151,6 +152,7 @@ private:
     QString m_connectionName;
     QString m_databaseName;
     QString m_openedFile;
+    QString m_openedAs; // m_databaseName when the file was opened
     QString m_source;
     QVariantList m_binds;
     QString m_error;

@@ -65,6 +65,11 @@ bool prepareOpened(const QSqlDatabase& db) {
     sqlite3* h = *static_cast<sqlite3* const*>(handle.constData());
     if (!h)
         return false;
+    // Pages stay cached between reads while no other program writes; the
+    // engine's default (2 MB) is less than a walk through a few hundred
+    // bowlers in name order touches once the file holds many, and each miss
+    // is a read from the system.
+    sqlite3_exec(h, "PRAGMA cache_size = -8192", nullptr, nullptr, nullptr);
     return sqlite3_create_function_v2(h, "orb_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                       foldFunction, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
@@ -124,6 +129,68 @@ QVariant insertedLocator(QSqlQuery& query, Engine engine) {
     if (engine == Engine::Server)
         return query.next() ? query.value(0) : QVariant();
     return query.lastInsertId();
+}
+
+namespace {
+// The characters a LIKE `pattern` (escape '\') must start with: the text
+// before its first wildcard, escapes taken out.
+QString literalPrefix(const QString& pattern) {
+    QString prefix;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern.at(i);
+        if (c == QLatin1Char('%') || c == QLatin1Char('_'))
+            break;
+        if (c == QLatin1Char('\\') && i + 1 < pattern.size())
+            ++i;
+        prefix += pattern.at(i);
+    }
+    return prefix;
+}
+
+// A value above every text that starts with `prefix` when compared as the
+// file compares case-blind text (A to Z folded to a to z, then character
+// codes): the folded prefix with its last character one higher. Null when
+// there is none.
+QVariant aboveEveryTextStartingWith(const QString& prefix) {
+    QList<uint> codes = prefix.toUcs4();
+    for (uint& c : codes)
+        if (c >= 'A' && c <= 'Z')
+            c += 'a' - 'A';
+    while (!codes.isEmpty()) {
+        uint& last = codes.last();
+        if (last < 0x10FFFF) {
+            ++last;
+            if (last >= 0xD800 && last <= 0xDFFF)
+                last = 0xE000;
+            return QString::fromUcs4(reinterpret_cast<const char32_t*>(codes.constData()),
+                                     codes.size());
+        }
+        codes.removeLast();
+    }
+    return {};
+}
+} // namespace
+
+BoundCondition likePattern(const QString& column, const QString& pattern, const QVariant& from,
+                           Engine engine) {
+    // On the file a pattern bound as it is would have the engine plan the
+    // statement again for each new value (it narrows the index search by
+    // it); '' || ? is the same text without that, and an explicit range
+    // narrows the search instead.
+    BoundCondition c{engine == Engine::Server
+                         ? QStringLiteral("%1 LIKE ? ESCAPE '\\'").arg(column)
+                         : QStringLiteral("%1 LIKE ('' || ?) ESCAPE '\\'").arg(column),
+                     {pattern}};
+    const QString prefix = engine == Engine::File ? literalPrefix(pattern) : QString();
+    const QVariant above = aboveEveryTextStartingWith(prefix);
+    if (above.isValid()) {
+        c.sql += QStringLiteral(" AND %1 >= ? AND %1 < ?").arg(column);
+        c.binds << (from.isValid() ? from : QVariant(prefix)) << above;
+    } else if (from.isValid()) {
+        c.sql += QStringLiteral(" AND %1 >= ?").arg(column);
+        c.binds << from;
+    }
+    return c;
 }
 
 bool nullsSortFirstAscending(Engine engine) {

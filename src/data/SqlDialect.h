@@ -4,6 +4,7 @@
 #include <QSqlError>
 #include <QString>
 #include <QVariant>
+#include <QVariantList>
 
 class QSqlQuery;
 
@@ -36,8 +37,8 @@ QString busyTimeoutSql(int ms, Engine engine = Engine::File);
 // text adds a handle on that server's shop.
 QSqlDatabase addDatabase(const QString& connectionName, const QString& file, bool create);
 
-// Makes the program's own SQL functions known on a connection just opened;
-// false when the engine refused them.
+// Makes the program's own SQL functions known on a connection just opened and
+// sizes its page cache; false when the engine refused the functions.
 bool prepareOpened(const QSqlDatabase& db);
 
 // An SQL expression of `expression` folded as FoldedText() folds text (upper
@@ -75,6 +76,19 @@ QString rowLocator(Engine engine = Engine::File);
 QString writtenLocatorSql(Engine engine);
 // The locator of the row the last INSERT on `query` added.
 QVariant insertedLocator(QSqlQuery& query, Engine engine = Engine::File);
+
+// A condition that `column` matches the LIKE `pattern` (escape character
+// '\'), with the values it takes in order. With `from` given only values
+// at or above it are wanted (a list read on from its last row). On the file
+// the part of the pattern before its first wildcard becomes a range the
+// column's index serves, and the pattern is not a plain bound value, so a
+// kept statement runs again with new values without being planned anew.
+struct BoundCondition {
+    QString sql;
+    QVariantList binds;
+};
+BoundCondition likePattern(const QString& column, const QString& pattern, const QVariant& from,
+                           Engine engine = Engine::File);
 
 // Whether nulls sort before every value in ascending order (and so after
 // every value in descending order).

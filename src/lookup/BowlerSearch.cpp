@@ -39,17 +39,16 @@ QString PrefixPattern(const QString& typed) {
 namespace {
 // Columns and order of the result set; the engine's row locator breaks ties,
 // so each page can start right after the last row of the one before. The
-// plain lower bound lets the name index start at the page, not at the start
-// of the whole result.
-QString pageSql(bool after) {
-    const QString locator = SqlDialect::rowLocator();
+// lower bound on the last name lets the name index start at the page, not at
+// the start of the whole result.
+QString pageSql(SqlDialect::Engine engine, const QString& lastCondition,
+                const QString& firstCondition, bool after) {
+    const QString locator = SqlDialect::rowLocator(engine);
     QString sql = QStringLiteral("SELECT %1, BP_PIDNUM, BP_PLNAME, BP_PFNAME FROM BPBOWLER "
-                                 "WHERE BP_PLNAME LIKE ? ESCAPE '\\' AND BP_PFNAME LIKE ? "
-                                 "ESCAPE '\\' ")
-                      .arg(locator);
+                                 "WHERE %2 AND %3 ")
+                      .arg(locator, lastCondition, firstCondition);
     if (after)
-        sql += QStringLiteral("AND BP_PLNAME >= ? AND (BP_PLNAME, BP_PFNAME, %1) > (?, ?, ?) ")
-                   .arg(locator);
+        sql += QStringLiteral("AND (BP_PLNAME, BP_PFNAME, %1) > (?, ?, ?) ").arg(locator);
     sql += QStringLiteral("ORDER BY BP_PLNAME, BP_PFNAME, %1 LIMIT ?").arg(locator);
     return sql;
 }
@@ -68,6 +67,7 @@ void BowlerListModel::clear() {
 bool BowlerListModel::setSearch(const QSqlDatabase& db, const TypedName& name, QString* error) {
     beginResetModel();
     m_connection = db.connectionName();
+    m_engine = SqlDialect::engineOf(db);
     // Names are stored upper-cased; LIKE ignores the case of A to Z only, so
     // accented letters are upper-cased here by the same rule as when stored.
     m_lastPattern = PrefixPattern(NameKey(name.last));
@@ -84,23 +84,30 @@ bool BowlerListModel::setSearch(const QSqlDatabase& db, const TypedName& name, Q
 
 bool BowlerListModel::readPage(QList<BowlerRow>* out, QString* error) {
     const bool after = !m_rows.isEmpty();
-    QVariantList binds{m_lastPattern, m_firstPattern};
+    const QVariant from = after ? QVariant(m_rows.constLast().last) : QVariant();
+    const SqlDialect::BoundCondition last =
+        SqlDialect::likePattern(QStringLiteral("BP_PLNAME"), m_lastPattern, from, m_engine);
+    const SqlDialect::BoundCondition first =
+        SqlDialect::likePattern(QStringLiteral("BP_PFNAME"), m_firstPattern, {}, m_engine);
+    QVariantList binds = last.binds + first.binds;
     if (after) {
-        const BowlerRow& last = m_rows.constLast();
-        binds << last.last << last.last << last.first << last.locator;
+        const BowlerRow& boundary = m_rows.constLast();
+        binds << boundary.last << boundary.first << boundary.locator;
     }
     binds << kPageSize;
     ++m_pages;
     out->reserve(kPageSize);
-    const auto take = [out](const RowView& row) {
+    const bool textLocator = m_engine == SqlDialect::Engine::Server;
+    const auto take = [out, textLocator](const RowView& row) {
         BowlerRow r;
-        r.locator = row.integer(0);
+        r.locator = textLocator ? QVariant(row.text(0)) : QVariant(row.integer(0));
         r.id = int32_t(row.integer(1));
         r.last = row.text(2);
         r.first = row.text(3);
         out->append(std::move(r));
     };
-    if (!ReadRows(m_connection, pageSql(after), binds, take, error)) {
+    if (!ReadRows(m_connection, pageSql(m_engine, last.sql, first.sql, after), binds, take,
+                  error)) {
         m_atEnd = true;
         return false;
     }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "data/SqlDialect.h"
+
 #include <QAbstractListModel>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariant>
 #include <cstdint>
 
 // A name as typed into the select and directory dialogs: "LAST, FIRST".
@@ -24,7 +27,7 @@ struct BowlerRow {
     int32_t id = 0;
     QString last;
     QString first;
-    qint64 locator = 0; // the engine's row locator: ties in name order
+    QVariant locator; // the engine's row locator: ties in name order
     // As the list shows it: "LAST,   FIRST" (made when a row is drawn).
     QString display() const { return last + QStringLiteral(",   ") + first; }
 };
@@ -60,6 +63,7 @@ private:
     bool readPage(QList<BowlerRow>* out, QString* error);
 
     QString m_connection;
+    SqlDialect::Engine m_engine = SqlDialect::Engine::File;
     QString m_lastPattern;
     QString m_firstPattern;
     QList<BowlerRow> m_rows;

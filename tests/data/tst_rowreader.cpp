@@ -1,5 +1,6 @@
 #include "data/DataConnections.h"
 #include "data/RowReader.h"
+#include "data/SqlDialect.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -28,6 +29,8 @@ private slots:
     void pagesLeaveNoReadOpen();
     void closingLetsGoOfTheFile();
     void failuresAreTold();
+    void likePatternFindsWhatLikeFinds_data();
+    void likePatternFindsWhatLikeFinds();
 };
 
 void TestRowReader::pagesLeaveNoReadOpen() {
@@ -84,6 +87,81 @@ void TestRowReader::failuresAreTold() {
     QVERIFY(!ReadRows(
         name, kPage, {0, 1}, [](const RowView&) {}, &error));
     QVERIFY(!error.isEmpty());
+}
+
+void TestRowReader::likePatternFindsWhatLikeFinds_data() {
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("from");
+    QTest::newRow("prefix") << "SM%" << QString();
+    QTest::newRow("prefix in small letters") << "sm%" << QString();
+    QTest::newRow("whole name as prefix") << "SMITH%" << QString();
+    QTest::newRow("prefix read on from a row") << "SM%"
+                                               << "SMITH";
+    QTest::newRow("prefix ending below A") << "AB@%" << QString();
+    QTest::newRow("prefix ending in Z") << "Z%" << QString();
+    QTest::newRow("accented prefix") << QStringLiteral("\u00c9C%") << QString();
+    QTest::newRow("prefix beyond the first plane") << QStringLiteral("\U0001F600%") << QString();
+    QTest::newRow("wildcard inside") << "S_I%" << QString();
+    QTest::newRow("escaped percent") << "100\\%%" << QString();
+    QTest::newRow("escaped underscore") << "A\\_B%" << QString();
+    QTest::newRow("no prefix") << "%" << QString();
+    QTest::newRow("no prefix, read on from a row") << "%"
+                                                   << "SMITH";
+    QTest::newRow("no wildcard") << "SM" << QString();
+}
+
+void TestRowReader::likePatternFindsWhatLikeFinds() {
+    QFETCH(QString, pattern);
+    QFETCH(QString, from);
+    ShopFolder shop;
+    QVERIFY(shop.ready());
+    const QStringList names{"smith",
+                            "SMITH",
+                            "SMJ",
+                            "SM",
+                            "S",
+                            "SNOW",
+                            "SIX",
+                            "AB@",
+                            "AB@Z",
+                            "ABA",
+                            "AB",
+                            "Z",
+                            "ZZ",
+                            "Z{",
+                            "100%",
+                            "100X",
+                            "A_B",
+                            "AXB",
+                            QStringLiteral("\u00c9COLE"),
+                            QStringLiteral("\u00c9D"),
+                            QStringLiteral("\u00e9cole"),
+                            QStringLiteral("\U0001F600X"),
+                            QStringLiteral("\U0001F601"),
+                            ""};
+    for (int i = 0; i < names.size(); ++i)
+        QVERIFY(ShopFolder::addBowler(i + 1, names[i]));
+    QVERIFY(ShopFolder::exec(QStringLiteral("INSERT INTO BPBOWLER (BP_PIDNUM) VALUES (99)")));
+    const QString name = DataConnections::instance().SelWinData.database().connectionName();
+    auto ids = [&](const QString& condition, const QVariantList& binds) {
+        QList<int> found;
+        QString error;
+        const bool ok = ReadRows(
+            name,
+            QStringLiteral("SELECT BP_PIDNUM FROM BPBOWLER WHERE %1 ORDER BY BP_PIDNUM")
+                .arg(condition),
+            binds, [&](const RowView& row) { found << int(row.integer(0)); }, &error);
+        return ok ? found : QList<int>{-1};
+    };
+    const QVariant start = from.isNull() ? QVariant() : QVariant(from);
+    const SqlDialect::BoundCondition c =
+        SqlDialect::likePattern(QStringLiteral("BP_PLNAME"), pattern, start);
+    QList<int> expected =
+        from.isNull() ? ids(QStringLiteral("BP_PLNAME LIKE ? ESCAPE '\\'"), {pattern})
+                      : ids(QStringLiteral("BP_PLNAME LIKE ? ESCAPE '\\' AND BP_PLNAME >= ?"),
+                            {pattern, from});
+    QCOMPARE(ids(c.sql, c.binds), expected);
+    QVERIFY(!expected.isEmpty());
 }
 
 QTEST_MAIN(TestRowReader)
