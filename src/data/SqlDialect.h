@@ -71,7 +71,7 @@ QString indexNamesSql(Engine engine = Engine::File);
 // file forbids it) and for tables that have no key.
 // The server's locator moves when a row is written, so the statement that
 // writes it hands the new one back (writtenLocatorSql is added to it).
-QString rowLocator(Engine engine = Engine::File);
+QString rowLocator(Engine engine);
 // What an INSERT or UPDATE adds to hand back the locator of the row written.
 QString writtenLocatorSql(Engine engine);
 // The locator of the row the last INSERT on `query` added.

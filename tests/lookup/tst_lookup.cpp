@@ -9,6 +9,7 @@
 #include "lookup/frmDIRECT.h"
 #include "lookup/frmSELECT.h"
 #include "lookup/frmSELWIN.h"
+#include "support/EngineFixture.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -92,6 +93,7 @@ private slots:
     void deleteBowlerCommand_data();
     void deleteBowlerCommand();
     void pickListReadsPagesAndHoldsNoLock();
+    void pickListPagesOnAServerShop();
 
 private:
     void addBowler(int id, const QString& last, const QString& first, const QString& phone = {},
@@ -475,4 +477,52 @@ void TestLookup::pickListReadsPagesAndHoldsNoLock() {
 }
 
 QTEST_MAIN(TestLookup)
+// The list's pages on the server: its own row locator breaks the ties of a
+// name shared past a page, and every matching row comes once, in name order.
+void TestLookup::pickListPagesOnAServerShop() {
+    if (testServerConnection().isEmpty())
+        QSKIP("ORBPRO_TEST_PG is not set: no test server");
+    SetDataConnections(DataMode::Unload, QString());
+    const QString shop = freshTestShop(TestEngine::Server);
+    QVERIFY(OpenOrCreateDatabase(shop));
+    QVERIFY(SetDataConnections(DataMode::Load, shop));
+    DataConnection& d = DataConnections::instance().Data2;
+    QVERIFY(d.beginWrite());
+    const int same = BowlerListModel::kPageSize + 30;
+    const int total = 2 * BowlerListModel::kPageSize + 11;
+    for (int i = 0; i < total; ++i) {
+        const QString first = i < total - same ? QStringLiteral("A%1").arg(i, 4, 10, QChar('0'))
+                                               : QStringLiteral("SAME");
+        QVERIFY(
+            d.exec(QStringLiteral("INSERT INTO BPBOWLER (BP_PIDNUM, BP_PLNAME, BP_PFNAME) "
+                                  "VALUES (?, ?, ?)"),
+                   {1000 + i, i % 2 ? QStringLiteral("SMITH") : QStringLiteral("SMITHE"), first}));
+    }
+    QVERIFY(d.exec(QStringLiteral("INSERT INTO BPBOWLER (BP_PIDNUM, BP_PLNAME, BP_PFNAME) "
+                                  "VALUES (9000, 'SNOW', 'AL')")));
+    QVERIFY(d.commit());
+
+    BowlerListModel m;
+    QString error;
+    QVERIFY2(m.setSearch(d.database(), SplitTypedName(QStringLiteral("sm")), &error),
+             qPrintable(error));
+    while (m.canFetchMore({}))
+        m.fetchMore({});
+    QCOMPARE(m.rowCount(), total);
+    QVERIFY(m.pagesRead() >= 3);
+    QSet<int> ids;
+    for (int i = 0; i < m.rowCount(); ++i) {
+        ids.insert(m.row(i).id);
+        if (i > 0) {
+            const BowlerRow& a = m.row(i - 1);
+            const BowlerRow& b = m.row(i);
+            QVERIFY2(std::pair(a.last, a.first) <= std::pair(b.last, b.first),
+                     qPrintable(QStringLiteral("row %1").arg(i)));
+        }
+    }
+    QCOMPARE(ids.size(), total);
+    SetDataConnections(DataMode::Unload, QString());
+    dropTestShop(shop);
+}
+
 #include "tst_lookup.moc"
