@@ -11,6 +11,7 @@
 #include "data/RecordServices.h"
 #include "data/ServerSource.h"
 #include "data/ShopCopy.h"
+#include "lookup/BowlerSearch.h"
 #include "support/EngineFixture.h"
 #include "support/TestSupport.h"
 
@@ -27,7 +28,7 @@ namespace {
 constexpr int kBowlers = 100000;
 constexpr int kRuns = 15;
 constexpr int kSteps = 200;    // Next (then Previous) steps per timed walk
-constexpr int kTimedSteps = 3; // pick list, Next+Previous, save
+constexpr int kTimedSteps = 4; // pick list, Next+Previous, save, name search
 constexpr double kGoalRatio = 3.0;
 constexpr double kGoalMs = 5.0;
 
@@ -92,7 +93,7 @@ int main(int argc, char** argv) {
     std::vector<double> firstUse[2];
     DataConnection& list = DataConnections::instance().SelWinData;
     const char* names[] = {"pick list first page", "Next+Previous (per step)",
-                           "bowler save (next number)"};
+                           "bowler save (next number)", "name search \"NAME12\" page 1"};
     const auto save = [] {
         InsertWithNextId(QStringLiteral("BPBOWLER"), QStringLiteral("BP_PIDNUM"),
                          [](DataConnection& d, int32_t id) {
@@ -123,6 +124,15 @@ int main(int argc, char** argv) {
             step.restart();
             save();
             times[e][2].push_back(step.nsecsElapsed() / 1e6);
+            // The Select Bowler list: the first page of the names typed, after
+            // a first search of other names on the same connection.
+            BowlerListModel search;
+            search.setSearch(list.database(), SplitTypedName(QStringLiteral("NAME3")));
+            step.restart();
+            if (!search.setSearch(list.database(), SplitTypedName(QStringLiteral("NAME12"))) ||
+                search.rowCount() == 0)
+                std::fprintf(stderr, "the name search found nothing\n");
+            times[e][3].push_back(step.nsecsElapsed() / 1e6);
             list.close();
             SetDataConnections(DataMode::Unload, QString());
         }

@@ -265,6 +265,11 @@ IndexOutcome EnsureOrderIndexes(QSqlDatabase& db, QString* reason) {
             for (const OrderIndex& i : t.orderIndexes)
                 if (!indexes.contains(i.name, Qt::CaseInsensitive))
                     missing << orderIndexSql(t, i, true);
+    if (SqlDialect::engineOf(db) == SqlDialect::Engine::Server &&
+        tables.contains(QStringLiteral("BPBOWLER"), Qt::CaseInsensitive))
+        for (const SqlDialect::ServerIndex& i : SqlDialect::serverIndexes())
+            if (!indexes.contains(i.name, Qt::CaseInsensitive))
+                missing << i.sql;
     if (missing.isEmpty())
         return IndexOutcome::UpToDate;
 

@@ -147,6 +147,18 @@ QString literalPrefix(const QString& pattern) {
     return prefix;
 }
 
+// The leading characters of `prefix` from space to '}', with A to Z in small
+// letters: the part whose small letters are the same wherever they are made.
+QString asciiLowerPrefix(const QString& prefix) {
+    QString out;
+    for (const QChar c : prefix) {
+        if (c.unicode() < 0x20 || c.unicode() > 0x7d)
+            break;
+        out += c.unicode() >= 'A' && c.unicode() <= 'Z' ? QChar(c.unicode() + ('a' - 'A')) : c;
+    }
+    return out;
+}
+
 // A value above every text that starts with `prefix` when compared as the
 // file compares case-blind text (A to Z folded to a to z, then character
 // codes): the folded prefix with its last character one higher. Null when
@@ -171,17 +183,52 @@ QVariant aboveEveryTextStartingWith(const QString& prefix) {
 }
 } // namespace
 
+namespace {
+// Case-blind LIKE on the server reads every row and folds both sides of each
+// comparison. A prefix of plain characters is a range of the folded name
+// instead, which the prefix index serves; the LIKE stays only where the
+// pattern says more than its prefix.
+BoundCondition serverLikePattern(const QString& column, const QString& pattern,
+                                 const QVariant& from) {
+    const QString literal = literalPrefix(pattern);
+    const QString prefix = asciiLowerPrefix(literal);
+    const bool onlyPrefix = pattern.endsWith(QLatin1Char('%')) && prefix.size() == literal.size() &&
+                            literalPrefix(pattern.chopped(1)) == literal &&
+                            !pattern.chopped(1).contains(QLatin1Char('%')) &&
+                            !pattern.chopped(1).contains(QLatin1Char('_'));
+    BoundCondition c;
+    QStringList parts;
+    if (!onlyPrefix) {
+        parts << QStringLiteral("%1 LIKE ? ESCAPE '\\'").arg(column);
+        c.binds << pattern;
+    }
+    if (!prefix.isEmpty()) {
+        parts << QStringLiteral("lower(%1::text) ~>=~ ? AND lower(%1::text) ~<~ ?").arg(column);
+        QString above = prefix;
+        above.back() = QChar(above.back().unicode() + 1);
+        c.binds << prefix << above;
+    } else if (onlyPrefix) {
+        parts << QStringLiteral("%1 IS NOT NULL").arg(column); // "%" alone
+    }
+    if (from.isValid()) {
+        parts << QStringLiteral("%1 >= ?").arg(column);
+        c.binds << from;
+    }
+    c.sql = parts.join(QStringLiteral(" AND "));
+    return c;
+}
+} // namespace
+
 BoundCondition likePattern(const QString& column, const QString& pattern, const QVariant& from,
                            Engine engine) {
     // On the file a pattern bound as it is would have the engine plan the
     // statement again for each new value (it narrows the index search by
     // it); '' || ? is the same text without that, and an explicit range
     // narrows the search instead.
-    BoundCondition c{engine == Engine::Server
-                         ? QStringLiteral("%1 LIKE ? ESCAPE '\\'").arg(column)
-                         : QStringLiteral("%1 LIKE ('' || ?) ESCAPE '\\'").arg(column),
-                     {pattern}};
-    const QString prefix = engine == Engine::File ? literalPrefix(pattern) : QString();
+    if (engine == Engine::Server)
+        return serverLikePattern(column, pattern, from);
+    BoundCondition c{QStringLiteral("%1 LIKE ('' || ?) ESCAPE '\\'").arg(column), {pattern}};
+    const QString prefix = literalPrefix(pattern);
     const QVariant above = aboveEveryTextStartingWith(prefix);
     if (above.isValid()) {
         c.sql += QStringLiteral(" AND %1 >= ? AND %1 < ?").arg(column);
@@ -195,6 +242,14 @@ BoundCondition likePattern(const QString& column, const QString& pattern, const 
 
 bool nullsSortFirstAscending(Engine engine) {
     return engine == Engine::File;
+}
+
+QList<ServerIndex> serverIndexes() {
+    // Folded last names in character-code order: a typed prefix is a range
+    // of it, so the pick list seeks instead of reading every bowler.
+    return {{QStringLiteral("bp_plname_prefix"),
+             QStringLiteral("CREATE INDEX IF NOT EXISTS bp_plname_prefix ON BPBOWLER "
+                            "(lower(BP_PLNAME::text) text_pattern_ops)")}};
 }
 
 QStringList prepareServerShopStatements(const QString& schema) {

@@ -90,6 +90,14 @@ struct BoundCondition {
 BoundCondition likePattern(const QString& column, const QString& pattern, const QVariant& from,
                            Engine engine = Engine::File);
 
+// The indexes of the bowler table a server shop has beyond the design's,
+// made when missing on every open.
+struct ServerIndex {
+    QString name;
+    QString sql;
+};
+QList<ServerIndex> serverIndexes();
+
 // Whether nulls sort before every value in ascending order (and so after
 // every value in descending order).
 bool nullsSortFirstAscending(Engine engine = Engine::File);

@@ -1,6 +1,8 @@
 #include "data/DataConnections.h"
+#include "data/Database.h"
 #include "data/RowReader.h"
 #include "data/SqlDialect.h"
+#include "support/EngineFixture.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -113,8 +115,6 @@ void TestRowReader::likePatternFindsWhatLikeFinds_data() {
 void TestRowReader::likePatternFindsWhatLikeFinds() {
     QFETCH(QString, pattern);
     QFETCH(QString, from);
-    ShopFolder shop;
-    QVERIFY(shop.ready());
     const QStringList names{"smith",
                             "SMITH",
                             "SMJ",
@@ -139,29 +139,51 @@ void TestRowReader::likePatternFindsWhatLikeFinds() {
                             QStringLiteral("\U0001F600X"),
                             QStringLiteral("\U0001F601"),
                             ""};
-    for (int i = 0; i < names.size(); ++i)
-        QVERIFY(ShopFolder::addBowler(i + 1, names[i]));
-    QVERIFY(ShopFolder::exec(QStringLiteral("INSERT INTO BPBOWLER (BP_PIDNUM) VALUES (99)")));
-    const QString name = DataConnections::instance().SelWinData.database().connectionName();
-    auto ids = [&](const QString& condition, const QVariantList& binds) {
-        QList<int> found;
-        QString error;
-        const bool ok = ReadRows(
-            name,
-            QStringLiteral("SELECT BP_PIDNUM FROM BPBOWLER WHERE %1 ORDER BY BP_PIDNUM")
-                .arg(condition),
-            binds, [&](const RowView& row) { found << int(row.integer(0)); }, &error);
-        return ok ? found : QList<int>{-1};
+    // The same rows on each engine; the condition must find what a plain
+    // LIKE finds there.
+    auto check = [&](SqlDialect::Engine engine) {
+        DataConnection& d = DataConnections::instance().Data2;
+        for (int i = 0; i < names.size(); ++i)
+            QVERIFY(d.exec(QStringLiteral("INSERT INTO BPBOWLER (BP_PIDNUM, BP_PLNAME) "
+                                          "VALUES (?, ?)"),
+                           {i + 1, names[i]}));
+        QVERIFY(d.exec(QStringLiteral("INSERT INTO BPBOWLER (BP_PIDNUM) VALUES (99)")));
+        const QString name = DataConnections::instance().SelWinData.database().connectionName();
+        auto ids = [&](const QString& condition, const QVariantList& binds) {
+            QList<int> found;
+            QString error;
+            const bool ok = ReadRows(
+                name,
+                QStringLiteral("SELECT BP_PIDNUM FROM BPBOWLER WHERE %1 ORDER BY BP_PIDNUM")
+                    .arg(condition),
+                binds, [&](const RowView& row) { found << int(row.integer(0)); }, &error);
+            return ok ? found : QList<int>{-1};
+        };
+        const QVariant start = from.isNull() ? QVariant() : QVariant(from);
+        const SqlDialect::BoundCondition c =
+            SqlDialect::likePattern(QStringLiteral("BP_PLNAME"), pattern, start, engine);
+        QList<int> expected =
+            from.isNull() ? ids(QStringLiteral("BP_PLNAME LIKE ? ESCAPE '\\'"), {pattern})
+                          : ids(QStringLiteral("BP_PLNAME LIKE ? ESCAPE '\\' AND BP_PLNAME >= ?"),
+                                {pattern, from});
+        QCOMPARE(ids(c.sql, c.binds), expected);
+        QVERIFY(!expected.isEmpty());
     };
-    const QVariant start = from.isNull() ? QVariant() : QVariant(from);
-    const SqlDialect::BoundCondition c =
-        SqlDialect::likePattern(QStringLiteral("BP_PLNAME"), pattern, start);
-    QList<int> expected =
-        from.isNull() ? ids(QStringLiteral("BP_PLNAME LIKE ? ESCAPE '\\'"), {pattern})
-                      : ids(QStringLiteral("BP_PLNAME LIKE ? ESCAPE '\\' AND BP_PLNAME >= ?"),
-                            {pattern, from});
-    QCOMPARE(ids(c.sql, c.binds), expected);
-    QVERIFY(!expected.isEmpty());
+    {
+        ShopFolder shop;
+        QVERIFY(shop.ready());
+        check(SqlDialect::Engine::File);
+    }
+    if (testServerConnection().isEmpty())
+        return;
+    TempWorkingFolder folder;
+    folder.copyHelpDatabase();
+    const QString shop = freshTestShop(TestEngine::Server);
+    QVERIFY(OpenOrCreateDatabase(shop));
+    QVERIFY(SetDataConnections(DataMode::Load, shop));
+    check(SqlDialect::Engine::Server);
+    SetDataConnections(DataMode::Unload, QString());
+    dropTestShop(shop);
 }
 
 QTEST_MAIN(TestRowReader)
