@@ -791,10 +791,18 @@ bool DataConnection::findFirst(const QString& column, const QVariant& value) {
 }
 
 QVariant DataConnection::value(const QString& column) const {
-    if (!hasRecords())
-        return {};
+    return value(columnIndex(column));
+}
+
+int DataConnection::columnIndex(const QString& column) const {
     const int i = m_template.indexOf(column);
-    return i < m_terms.size() ? QVariant() : m_rows[m_cur][i];
+    return i < m_terms.size() ? -1 : i;
+}
+
+QVariant DataConnection::value(int index) const {
+    if (!hasRecords() || index < 0)
+        return {};
+    return m_rows[m_cur][index];
 }
 
 QSqlRecord DataConnection::record() const {

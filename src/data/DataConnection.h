@@ -82,6 +82,10 @@ public:
     // `value` current; false, with the record set where it was, when none does.
     bool findFirst(const QString& column, const QVariant& value);
     QVariant value(const QString& column) const;
+    // A column's place in the rows read, for a loop that reads it on every
+    // row (-1 when the source has no such column), and its current value.
+    int columnIndex(const QString& column) const;
+    QVariant value(int index) const;
     QSqlRecord record() const;
 
     // Editing the current record set (its source must read one table).

@@ -68,10 +68,13 @@ QVariant columnValue(DataConnection& rows, char code) {
     return {};
 }
 
+QString cityLine(const QVariant& city, const QVariant& state, const QVariant& zip) {
+    return ToTitleCase(textOf(city)) + QStringLiteral(", ") + textOf(state) + QLatin1Char(' ') +
+           ShortZip(textOf(zip));
+}
+
 QString cityLine(DataConnection& rows) {
-    return ToTitleCase(textOf(value(rows, "BP_PCITY"))) + QStringLiteral(", ") +
-           textOf(value(rows, "BP_PSTATE")) + QLatin1Char(' ') +
-           ShortZip(textOf(value(rows, "BP_PZCODE")));
+    return cityLine(value(rows, "BP_PCITY"), value(rows, "BP_PSTATE"), value(rows, "BP_PZCODE"));
 }
 
 bool blankValue(DataConnection& rows, const char* column) {
@@ -185,6 +188,13 @@ void PrintMailingLabels(const BowlerCriteria& criteria, int columns) {
     int rowTop = top;
     const QString bold = QStringLiteral("BS");
     DataConnection& rows = selection.rows();
+    // The columns by their places, looked up once for all the labels.
+    const auto at = [&rows](const char* column) {
+        return rows.columnIndex(QString::fromLatin1(column));
+    };
+    const int last = at("BP_PLNAME"), first = at("BP_PFNAME"), addr1 = at("BP_PADDR1"),
+              addr2Column = at("BP_PADDR2"), city = at("BP_PCITY"), state = at("BP_PSTATE"),
+              zip = at("BP_PZCODE");
     for (; !rows.isEOF() && !job.aborted; rows.moveNext()) {
         // A new sheet only for a label that needs one, laid out like the first.
         if (onSheet == 10 * columns) {
@@ -206,14 +216,15 @@ void PrintMailingLabels(const BowlerCriteria& criteria, int columns) {
         const auto labelLine = [&](const QString& text) {
             job.text(text, x, job.lineY, 10, bold, room);
         };
-        labelLine(ToTitleCase(textOf(value(rows, "BP_PLNAME")) + QStringLiteral(", ") +
-                              textOf(value(rows, "BP_PFNAME"))));
-        labelLine(ToTitleCase(textOf(value(rows, "BP_PADDR1"))) + QLatin1Char(' '));
-        const QString addr2 = textOf(value(rows, "BP_PADDR2"));
+        labelLine(ToTitleCase(textOf(rows.value(last)) + QStringLiteral(", ") +
+                              textOf(rows.value(first))));
+        labelLine(ToTitleCase(textOf(rows.value(addr1))) + QLatin1Char(' '));
+        const QString addr2 = textOf(rows.value(addr2Column));
         const bool second = TrimmedLength(addr2) != 0;
         if (second)
             labelLine(ToTitleCase(addr2));
-        labelLine(cityLine(rows) + QLatin1Char(' '));
+        labelLine(cityLine(rows.value(city), rows.value(state), rows.value(zip)) +
+                  QLatin1Char(' '));
         // Every label six lines high.
         for (int i = second ? 2 : 3; i > 0; --i)
             job.text(QString(), x, job.lineY, 10, QStringLiteral("S"));
