@@ -185,15 +185,6 @@ QString yesNo(bool flag) {
     return flag ? QStringLiteral("Y") : QStringLiteral("N");
 }
 
-// The file the shop in use has, or would have, in a folder: BPDATA.MDB, or
-// BPDATAnn.MDB for one of several pro shops (a server shop is named after it).
-QString shopFileInUse() {
-    ServerSource::Target target;
-    if (ServerSource::parse(AppState.databasePath, &target))
-        return target.schema.toUpper() + QStringLiteral(".MDB");
-    return FileNamePart(AppState.databasePath);
-}
-
 // Whether `database` (a file or a server source) is the one the data
 // connections are on.
 bool inUse(const QString& database) {
@@ -474,7 +465,8 @@ void frmSETUPPARAM::copyShop(CopyWay way) {
                     QStringLiteral("Error"), PromptIcon::Critical);
         return;
     }
-    const QString shopFile = shopFileInUse();
+    // BPDATA.MDB or BPDATAnn.MDB, whichever way the shop in use is kept.
+    const QString shopFile = FileNamePart(ShopFilePath(AppState.databasePath));
     const QString found = findEntryNoCase(AppState.dataFolder, shopFile);
     const QString file = AppState.dataFolder + (found.isEmpty() ? shopFile : found);
     const QString onServer = ServerSource::sourceFor(server, shopFile);
