@@ -85,12 +85,13 @@ int main(int argc, char** argv) {
                 static_cast<long long>(t.elapsed()));
 
     const QString databases[] = {file, server};
-    // The program opens its connections once and keeps them: each run loads
-    // them, uses them once untimed (the first use after connecting also
-    // fills the server's caches for the new session; shown for reference),
-    // then times the steps as they cost from then on.
+    // The program opens its connections once and keeps them all day: each
+    // run loads them, takes every step once untimed right after connecting
+    // (a new server session fills its caches on the first use of each kind
+    // of statement; those figures are shown for reference), then times the
+    // same steps as they cost from then on.
     std::vector<double> times[2][kTimedSteps];
-    std::vector<double> firstUse[2];
+    std::vector<double> firstUse[2][kTimedSteps];
     DataConnection& list = DataConnections::instance().SelWinData;
     const char* names[] = {"pick list first page", "Next+Previous (per step)",
                            "bowler save (next number)", "name search \"NAME12\" page 1"};
@@ -102,54 +103,59 @@ int main(int argc, char** argv) {
                              return true;
                          });
     };
+    // One pass of the four steps, each timed into `into`.
+    const auto pass = [&](std::vector<double>* into, const QString& otherName) {
+        QElapsedTimer step;
+        step.start();
+        list.refresh();
+        into[0].push_back(step.nsecsElapsed() / 1e6);
+        step.restart();
+        for (int i = 0; i < kSteps; ++i)
+            list.moveNext();
+        for (int i = 0; i < kSteps; ++i)
+            list.movePrevious();
+        into[1].push_back(step.nsecsElapsed() / 1e6 / (2 * kSteps));
+        step.restart();
+        save();
+        into[2].push_back(step.nsecsElapsed() / 1e6);
+        // The Select Bowler list: the first page of the names typed, after a
+        // search of other names on the same connection.
+        BowlerListModel search;
+        search.setSearch(list.database(), SplitTypedName(otherName));
+        step.restart();
+        if (!search.setSearch(list.database(), SplitTypedName(QStringLiteral("NAME12"))) ||
+            search.rowCount() == 0)
+            std::fprintf(stderr, "the name search found nothing\n");
+        into[3].push_back(step.nsecsElapsed() / 1e6);
+    };
     for (int run = 0; run < kRuns; ++run) {
         for (int e = 0; e < 2; ++e) {
             SetDataConnections(DataMode::Load, databases[e], HelpConnection::Later);
             list.setDatabaseName(databases[e]);
             list.setRecordSource(QString::fromLatin1(kPickListSource));
-            QElapsedTimer step;
-            step.start();
-            list.refresh();
-            save();
-            firstUse[e].push_back(step.nsecsElapsed() / 1e6);
-            step.restart();
-            list.refresh();
-            times[e][0].push_back(step.nsecsElapsed() / 1e6);
-            step.restart();
-            for (int i = 0; i < kSteps; ++i)
-                list.moveNext();
-            for (int i = 0; i < kSteps; ++i)
-                list.movePrevious();
-            times[e][1].push_back(step.nsecsElapsed() / 1e6 / (2 * kSteps));
-            step.restart();
-            save();
-            times[e][2].push_back(step.nsecsElapsed() / 1e6);
-            // The Select Bowler list: the first page of the names typed, after
-            // a first search of other names on the same connection.
-            BowlerListModel search;
-            search.setSearch(list.database(), SplitTypedName(QStringLiteral("NAME3")));
-            step.restart();
-            if (!search.setSearch(list.database(), SplitTypedName(QStringLiteral("NAME12"))) ||
-                search.rowCount() == 0)
-                std::fprintf(stderr, "the name search found nothing\n");
-            times[e][3].push_back(step.nsecsElapsed() / 1e6);
+            pass(firstUse[e], QStringLiteral("NAME3"));
+            pass(times[e], QStringLiteral("NAME4"));
             list.close();
             SetDataConnections(DataMode::Unload, QString());
         }
     }
     std::printf("goal: each step on the server within %.0fx of the file and under %.0f ms\n",
                 kGoalRatio, kGoalMs);
-    std::printf("%-28s %10s %10s %8s  %s\n", "step (median ms)", "file", "server", "ratio", "goal");
-    for (int s = 0; s < kTimedSteps; ++s) {
-        const double f = median(times[0][s]);
-        const double v = median(times[1][s]);
-        const bool met = f > 0 && v / f <= kGoalRatio && v < kGoalMs;
-        std::printf("%-28s %10.3f %10.3f %8.2f  %s\n", names[s], f, v, f > 0 ? v / f : 0.0,
-                    met ? "met" : "NOT met");
-    }
-    std::printf("\nfor reference, the first pick list and save after connecting: file %.3f ms, "
-                "server %.3f ms\n",
-                median(firstUse[0]), median(firstUse[1]));
+    const auto table = [&](const char* heading, std::vector<double>(*of)[kTimedSteps],
+                           bool withGoal) {
+        std::printf("%-28s %10s %10s %8s  %s\n", heading, "file", "server", "ratio",
+                    withGoal ? "goal" : "");
+        for (int s = 0; s < kTimedSteps; ++s) {
+            const double f = median(of[0][s]);
+            const double v = median(of[1][s]);
+            const bool met = f > 0 && v / f <= kGoalRatio && v < kGoalMs;
+            std::printf("%-28s %10.3f %10.3f %8.2f  %s\n", names[s], f, v, f > 0 ? v / f : 0.0,
+                        withGoal ? (met ? "met" : "NOT met") : "");
+        }
+    };
+    table("step (median ms)", times, true);
+    std::printf("\nfor reference, each step's first use after connecting:\n");
+    table("first use (median ms)", firstUse, false);
     dropTestShop(server);
     return 0;
 }
