@@ -8,6 +8,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QSqlQuery>
 #include <QUrl>
 #include <QtEndian>
@@ -189,7 +191,7 @@ namespace {
 // instead, which the prefix index serves; the LIKE stays only where the
 // pattern says more than its prefix.
 BoundCondition serverLikePattern(const QString& column, const QString& pattern,
-                                 const QVariant& from) {
+                                 const QVariant& from, bool inCodeOrder) {
     const QString literal = literalPrefix(pattern);
     const QString prefix = asciiLowerPrefix(literal);
     const bool onlyPrefix = pattern.endsWith(QLatin1Char('%')) && prefix.size() == literal.size() &&
@@ -203,7 +205,11 @@ BoundCondition serverLikePattern(const QString& column, const QString& pattern,
         c.binds << pattern;
     }
     if (!prefix.isEmpty()) {
-        parts << QStringLiteral("lower(%1::text) ~>=~ ? AND lower(%1::text) ~<~ ?").arg(column);
+        // In code order the column's own comparison folds as lower() does
+        // and the range is the same rows, read in the column's order.
+        parts << (inCodeOrder ? QStringLiteral("%1 >= ? AND %1 < ?")
+                              : QStringLiteral("lower(%1::text) ~>=~ ? AND lower(%1::text) ~<~ ?"))
+                     .arg(column);
         QString above = prefix;
         above.back() = QChar(above.back().unicode() + 1);
         c.binds << prefix << above;
@@ -220,13 +226,13 @@ BoundCondition serverLikePattern(const QString& column, const QString& pattern,
 } // namespace
 
 BoundCondition likePattern(const QString& column, const QString& pattern, const QVariant& from,
-                           Engine engine) {
+                           Engine engine, bool inCodeOrder) {
     // On the file a pattern bound as it is would have the engine plan the
     // statement again for each new value (it narrows the index search by
     // it); '' || ? is the same text without that, and an explicit range
     // narrows the search instead.
     if (engine == Engine::Server)
-        return serverLikePattern(column, pattern, from);
+        return serverLikePattern(column, pattern, from, inCodeOrder);
     BoundCondition c{QStringLiteral("%1 LIKE ('' || ?) ESCAPE '\\'").arg(column), {pattern}};
     const QString prefix = literalPrefix(pattern);
     const QVariant above = aboveEveryTextStartingWith(prefix);
@@ -238,6 +244,41 @@ BoundCondition likePattern(const QString& column, const QString& pattern, const 
         c.binds << from;
     }
     return c;
+}
+
+bool textSortsByCharacterCode(const QSqlDatabase& db) {
+    if (engineOf(db) == Engine::File)
+        return true;
+    // One answer per database of a server: the collation is fixed when the
+    // database is made.
+    static QMutex mutex;
+    static QHash<QString, bool> known;
+    const QString key = QStringList{db.hostName(), QString::number(db.port()), db.databaseName(),
+                                    db.connectOptions()}
+                            .join(QLatin1Char('\n'));
+    {
+        QMutexLocker lock(&mutex);
+        const auto it = known.constFind(key);
+        if (it != known.constEnd())
+            return *it;
+    }
+    // The locale provider (a column since version 15) is read through a
+    // row's JSON so that older servers answer too: ICU never sorts by code.
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral(
+            "SELECT datcollate, to_jsonb(d.*) ->> 'datlocprovider' FROM pg_database d "
+            "WHERE datname = current_database()")) ||
+        !q.next())
+        return false; // not known: the form that is right in any order
+    // C.UTF-8 is also spelt C.utf8 and C.UTF8.
+    const QString collate = q.value(0).toString().toUpper().remove(QLatin1Char('-'));
+    const QString provider = q.value(1).toString();
+    const bool inCodeOrder = (provider.isEmpty() || provider == QLatin1String("c")) &&
+                             (collate == QLatin1String("C") || collate == QLatin1String("POSIX") ||
+                              collate == QLatin1String("C.UTF8"));
+    QMutexLocker lock(&mutex);
+    known.insert(key, inCodeOrder);
+    return inCodeOrder;
 }
 
 bool nullsSortFirstAscending(Engine engine) {

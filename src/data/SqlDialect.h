@@ -87,8 +87,18 @@ struct BoundCondition {
     QString sql;
     QVariantList binds;
 };
+// On the server, `inCodeOrder` says the database sorts text by character code
+// (textSortsByCharacterCode): the prefix is then a range of the column's own
+// order, which an index in that order serves a page at a time.
 BoundCondition likePattern(const QString& column, const QString& pattern, const QVariant& from,
-                           Engine engine = Engine::File);
+                           Engine engine = Engine::File, bool inCodeOrder = false);
+
+// Whether case-blind text on `db` sorts by character code once folded, as
+// the file's does. A server database whose collation is C, POSIX or C.UTF-8
+// does; one sorting by a language's rules does not (it passes over
+// punctuation, so the names starting with a prefix need not be one range of
+// its order). Asked of the server once per database.
+bool textSortsByCharacterCode(const QSqlDatabase& db);
 
 // The indexes of the bowler table a server shop has beyond the design's,
 // made when missing on every open.

@@ -68,6 +68,7 @@ bool BowlerListModel::setSearch(const QSqlDatabase& db, const TypedName& name, Q
     beginResetModel();
     m_connection = db.connectionName();
     m_engine = SqlDialect::engineOf(db);
+    m_inCodeOrder = SqlDialect::textSortsByCharacterCode(db);
     // Names are stored upper-cased; LIKE ignores the case of A to Z only, so
     // accented letters are upper-cased here by the same rule as when stored.
     m_lastPattern = PrefixPattern(NameKey(name.last));
@@ -85,8 +86,8 @@ bool BowlerListModel::setSearch(const QSqlDatabase& db, const TypedName& name, Q
 bool BowlerListModel::readPage(QList<BowlerRow>* out, QString* error) {
     const bool after = !m_rows.isEmpty();
     const QVariant from = after ? QVariant(m_rows.constLast().last) : QVariant();
-    const SqlDialect::BoundCondition last =
-        SqlDialect::likePattern(QStringLiteral("BP_PLNAME"), m_lastPattern, from, m_engine);
+    const SqlDialect::BoundCondition last = SqlDialect::likePattern(
+        QStringLiteral("BP_PLNAME"), m_lastPattern, from, m_engine, m_inCodeOrder);
     const SqlDialect::BoundCondition first =
         SqlDialect::likePattern(QStringLiteral("BP_PFNAME"), m_firstPattern, {}, m_engine);
     QVariantList binds = last.binds + first.binds;

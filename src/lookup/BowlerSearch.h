@@ -64,6 +64,7 @@ private:
 
     QString m_connection;
     SqlDialect::Engine m_engine = SqlDialect::Engine::File;
+    bool m_inCodeOrder = true;
     QString m_lastPattern;
     QString m_firstPattern;
     QList<BowlerRow> m_rows;

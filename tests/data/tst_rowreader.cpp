@@ -1,12 +1,14 @@
 #include "data/DataConnections.h"
 #include "data/Database.h"
 #include "data/RowReader.h"
+#include "data/ServerSource.h"
 #include "data/SqlDialect.h"
 #include "support/EngineFixture.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlDatabase>
 #include <QTest>
 
 namespace {
@@ -33,6 +35,7 @@ private slots:
     void failuresAreTold();
     void likePatternFindsWhatLikeFinds_data();
     void likePatternFindsWhatLikeFinds();
+    void textOrderIsAskedOfTheServer();
 };
 
 void TestRowReader::pagesLeaveNoReadOpen() {
@@ -160,14 +163,17 @@ void TestRowReader::likePatternFindsWhatLikeFinds() {
             return ok ? found : QList<int>{-1};
         };
         const QVariant start = from.isNull() ? QVariant() : QVariant(from);
-        const SqlDialect::BoundCondition c =
-            SqlDialect::likePattern(QStringLiteral("BP_PLNAME"), pattern, start, engine);
         QList<int> expected =
             from.isNull() ? ids(QStringLiteral("BP_PLNAME LIKE ? ESCAPE '\\'"), {pattern})
                           : ids(QStringLiteral("BP_PLNAME LIKE ? ESCAPE '\\' AND BP_PLNAME >= ?"),
                                 {pattern, from});
-        QCOMPARE(ids(c.sql, c.binds), expected);
         QVERIFY(!expected.isEmpty());
+        // The test server sorts by character code, where either form is right.
+        for (const bool inCodeOrder : {false, true}) {
+            const SqlDialect::BoundCondition c = SqlDialect::likePattern(
+                QStringLiteral("BP_PLNAME"), pattern, start, engine, inCodeOrder);
+            QCOMPARE(ids(c.sql, c.binds), expected);
+        }
     };
     {
         ShopFolder shop;
@@ -184,6 +190,42 @@ void TestRowReader::likePatternFindsWhatLikeFinds() {
     check(SqlDialect::Engine::Server);
     SetDataConnections(DataMode::Unload, QString());
     dropTestShop(shop);
+}
+
+// A prefix is one range of the name order only where text sorts by
+// character code; a database sorting by a language's rules is not read so.
+void TestRowReader::textOrderIsAskedOfTheServer() {
+    {
+        ShopFolder shop;
+        QVERIFY(shop.ready());
+        QVERIFY(SqlDialect::textSortsByCharacterCode(
+            DataConnections::instance().SelWinData.database()));
+    }
+    if (testServerConnection().isEmpty())
+        QSKIP("ORBPRO_TEST_PG is not set: no test server");
+    TempWorkingFolder folder;
+    folder.copyHelpDatabase();
+    const auto askedOf = [](const QString& connection) {
+        const QString shop = ServerSource::sourceFor(connection, QStringLiteral("BPDATA.MDB"));
+        const QString name = QStringLiteral("orb_text_order");
+        int inCodeOrder = -1; // not opened
+        {
+            QSqlDatabase db = ServerSource::addDatabase(name, shop);
+            if (db.open())
+                inCodeOrder = SqlDialect::textSortsByCharacterCode(db) ? 1 : 0;
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        return inCodeOrder;
+    };
+    TestServerDatabase codeOrder(QStringLiteral("TEMPLATE template0 LOCALE 'C.UTF-8'"));
+    QVERIFY(codeOrder.ready());
+    QCOMPARE(askedOf(codeOrder.connection()), 1);
+    TestServerDatabase language(
+        QStringLiteral("TEMPLATE template0 LOCALE_PROVIDER icu ICU_LOCALE 'en-US' LOCALE 'C'"));
+    if (!language.ready())
+        QSKIP("the test server makes no database sorting by a language's rules");
+    QCOMPARE(askedOf(language.connection()), 0);
 }
 
 QTEST_MAIN(TestRowReader)

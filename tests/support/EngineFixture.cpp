@@ -125,12 +125,12 @@ QStringList shopRows(const QString& database) {
     return rows;
 }
 
-TestServerDatabase::TestServerDatabase() {
+TestServerDatabase::TestServerDatabase(const QString& options) {
     static int serial = 0;
     m_name = QStringLiteral("orbtest_%1_%2").arg(QCoreApplication::applicationPid()).arg(++serial);
     m_ready = !testServerConnection().isEmpty() &&
               run(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(m_name)) &&
-              run(QStringLiteral("CREATE DATABASE %1").arg(m_name));
+              run(QStringLiteral("CREATE DATABASE %1 %2").arg(m_name, options));
 }
 
 TestServerDatabase::~TestServerDatabase() {

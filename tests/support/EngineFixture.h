@@ -75,7 +75,8 @@ void setTestEngine(TestEngine engine);
 // test's; dropped again on destruction.
 class TestServerDatabase {
 public:
-    TestServerDatabase();
+    // `options` are added to CREATE DATABASE (a locale of its own, say).
+    explicit TestServerDatabase(const QString& options = {});
     ~TestServerDatabase();
     TestServerDatabase(const TestServerDatabase&) = delete;
     TestServerDatabase& operator=(const TestServerDatabase&) = delete;
