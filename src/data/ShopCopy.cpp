@@ -280,6 +280,15 @@ ShopCopyResult copyShop(const QString& fromSide, const QString& toSide, bool rep
     }
     if (!run(t, QStringLiteral("COMMIT"), &error))
         return undo(error);
+    // A server plans from statistics it gathers in its own time; tables just
+    // filled would be read by plans made for empty ones until then. Only
+    // plans depend on it, so a failure here leaves the copy as it is.
+    for (const TableDescriptor& table : schemaTables()) {
+        const QString sql =
+            SqlDialect::statisticsSql(table.name, SqlDialect::engineOf(target.db()));
+        if (!sql.isEmpty())
+            QSqlQuery(target.db()).exec(sql);
+    }
     result.ok = true;
     result.message = QStringLiteral("Copied %1 to %2: %3 rows, every column checked.")
                          .arg(from, to, copied.join(QStringLiteral(", ")));

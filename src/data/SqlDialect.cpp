@@ -281,6 +281,11 @@ bool textSortsByCharacterCode(const QSqlDatabase& db) {
     return inCodeOrder;
 }
 
+QString statisticsSql(const QString& table, Engine engine) {
+    // The file's planner is content with what its indexes tell it.
+    return engine == Engine::Server ? QStringLiteral("ANALYZE %1").arg(table) : QString();
+}
+
 bool nullsSortFirstAscending(Engine engine) {
     return engine == Engine::File;
 }

@@ -108,6 +108,10 @@ struct ServerIndex {
 };
 QList<ServerIndex> serverIndexes();
 
+// The statement that brings the engine's statistics of `table` up to date
+// after it was filled in bulk; empty where the engine needs none.
+QString statisticsSql(const QString& table, Engine engine);
+
 // Whether nulls sort before every value in ascending order (and so after
 // every value in descending order).
 bool nullsSortFirstAscending(Engine engine = Engine::File);

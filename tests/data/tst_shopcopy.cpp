@@ -97,6 +97,14 @@ void TestShopCopy::fileToServerAndBackIsTheSame() {
     QVERIFY2(up.ok, qPrintable(up.message));
     QVERIFY(up.message.contains(QStringLiteral("BPBOWLER 10000")));
     QCOMPARE(bytesOf(file), before); // the source is only read
+    {
+        // The server plans the first reads of the copy from its statistics
+        // of the rows copied, not of empty tables.
+        OtherStation s(server);
+        QCOMPARE(s.column(QStringLiteral("SELECT reltuples::int FROM pg_class WHERE oid = "
+                                         "'BPBOWLER'::regclass")),
+                 QStringList{QStringLiteral("10000")});
+    }
 
     QDir(m_folder->path()).mkdir(QStringLiteral("back"));
     const ShopCopyResult down = CopyShopData(server, m_folder->file(QStringLiteral("back")), false);
