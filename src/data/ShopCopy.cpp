@@ -94,6 +94,18 @@ bool run(QSqlQuery& q, const QString& sql, QString* error) {
     return false;
 }
 
+// Starts a transaction on `db` holding the shop's write lock; nothing is left
+// open when it cannot.
+bool beginWrite(QSqlDatabase& db, QString* error) {
+    QSqlQuery q(db);
+    for (const QString& sql : SqlDialect::beginWriteStatements(SqlDialect::engineOf(db)))
+        if (!run(q, sql, error)) {
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+            return false;
+        }
+    return true;
+}
+
 // Every row of `table`'s `columns` from `from` into `to`, inside the caller's
 // transaction on `to`; then both sides' counts and checksums are compared.
 bool copyTable(QSqlDatabase& from, QSqlDatabase& to, const TableDescriptor& table,
@@ -221,31 +233,23 @@ ShopCopyResult copyShop(const QString& fromSide, const QString& toSide, bool rep
     // The source's write lock keeps the other stations' saves out until the
     // copy has ended, so every table is read as of one moment and nothing
     // saved meanwhile is left behind on the side being moved away from.
-    QSqlQuery s(source.db());
-    for (const QString& sql : SqlDialect::beginWriteStatements(SqlDialect::engineOf(source.db())))
-        if (!run(s, sql, &error)) {
-            QSqlQuery(source.db()).exec(QStringLiteral("ROLLBACK"));
-            return fail(QStringLiteral("The source is in use.  %1").arg(error));
-        }
-    s.finish();
+    if (!beginWrite(source.db(), &error))
+        return fail(QStringLiteral("The source is in use.  %1").arg(error));
     struct SourceRelease {
         QSqlDatabase& db;
         ~SourceRelease() { QSqlQuery(db).exec(QStringLiteral("ROLLBACK")); }
     } releaseSource{source.db()};
     // A source without the bowler table holds no shop (a server shop never
     // made, another database): copying it would only empty the target.
+    QSqlQuery s(source.db());
     if (!run(s, QStringLiteral("SELECT COUNT(*) FROM BPBOWLER"), &error) || !s.next())
         return fail(QStringLiteral("The source %1 holds no shop.").arg(from));
     result.sourceBowlers = s.value(0).toLongLong();
     s.finish();
 
+    if (!beginWrite(target.db(), &error))
+        return fail(QStringLiteral("The target is in use.  %1").arg(error));
     QSqlQuery t(target.db());
-    const QStringList begin = SqlDialect::beginWriteStatements(SqlDialect::engineOf(target.db()));
-    for (const QString& sql : begin)
-        if (!run(t, sql, &error)) {
-            QSqlQuery(target.db()).exec(QStringLiteral("ROLLBACK"));
-            return fail(QStringLiteral("The target is in use.  %1").arg(error));
-        }
     auto undo = [&](const QString& why) {
         QSqlQuery(target.db()).exec(QStringLiteral("ROLLBACK"));
         result.rows.clear();

@@ -183,9 +183,7 @@ QVariant aboveEveryTextStartingWith(const QString& prefix) {
     }
     return {};
 }
-} // namespace
 
-namespace {
 // Case-blind LIKE on the server reads every row and folds both sides of each
 // comparison. A prefix of plain characters is a range of the folded name
 // instead, which the prefix index serves; the LIKE stays only where the
@@ -210,9 +208,7 @@ BoundCondition serverLikePattern(const QString& column, const QString& pattern,
         parts << (inCodeOrder ? QStringLiteral("%1 >= ? AND %1 < ?")
                               : QStringLiteral("lower(%1::text) ~>=~ ? AND lower(%1::text) ~<~ ?"))
                      .arg(column);
-        QString above = prefix;
-        above.back() = QChar(above.back().unicode() + 1);
-        c.binds << prefix << above;
+        c.binds << prefix << aboveEveryTextStartingWith(prefix);
     } else if (onlyPrefix) {
         parts << QStringLiteral("%1 IS NOT NULL").arg(column); // "%" alone
     }
