@@ -243,7 +243,7 @@ frmSETUPPARAM::frmSETUPPARAM() {
     connect(cboDEFAULT_PROSHOP, &QComboBox::currentIndexChanged, this,
             &frmSETUPPARAM::defaultChosen);
     connect(cmdSELDIR, &QPushButton::clicked, this, &frmSETUPPARAM::chooseFolder);
-    for (QWidget* w : std::initializer_list<QWidget*>{txtSERVER, cmdTOSERVER, cmdFROMSERVER})
+    for (QWidget* w : serverControls())
         connect(optSERVER, &QRadioButton::toggled, w, &QWidget::setEnabled);
     connect(cmdTOSERVER, &QPushButton::clicked, this, [this] { copyShop(CopyWay::ToServer); });
     connect(cmdFROMSERVER, &QPushButton::clicked, this, [this] { copyShop(CopyWay::FromServer); });
@@ -307,7 +307,7 @@ void frmSETUPPARAM::load() {
     m_storedServer = config("SERVER").trimmed();
     txtSERVER->setText(m_storedServer);
     (m_storedServer.isEmpty() ? optFOLDER : optSERVER)->setChecked(true);
-    for (QWidget* w : std::initializer_list<QWidget*>{txtSERVER, cmdTOSERVER, cmdFROMSERVER})
+    for (QWidget* w : serverControls())
         w->setEnabled(optSERVER->isChecked());
 }
 
@@ -443,12 +443,20 @@ void frmSETUPPARAM::reconnect() {
         menu.entries[shop].visible && !menu.entries[shop].file.isEmpty()) {
         SwitchShop(shop);
     } else {
-        OpenOrCreateDatabase(AppState.databasePath);
-        if (SetDataConnections(DataMode::Load, AppState.databasePath))
-            LoadShopIdentity();
+        reopenShopInUse();
     }
     if (reconnected)
         reconnected();
+}
+
+QList<QWidget*> frmSETUPPARAM::serverControls() const {
+    return {txtSERVER, cmdTOSERVER, cmdFROMSERVER};
+}
+
+void frmSETUPPARAM::reopenShopInUse() {
+    OpenOrCreateDatabase(AppState.databasePath);
+    if (SetDataConnections(DataMode::Load, AppState.databasePath))
+        LoadShopIdentity();
 }
 
 void frmSETUPPARAM::copyShop(CopyWay way) {
@@ -473,6 +481,7 @@ void frmSETUPPARAM::copyShop(CopyWay way) {
     const bool toServer = way == CopyWay::ToServer;
     const QString from = toServer ? file : onServer;
     const QString to = toServer ? onServer : file;
+    const QString source = toServer ? file : QStringLiteral("the server");
     const QString target = toServer ? QStringLiteral("the server") : file;
 
     // The data connections let go of a target they are on, and see its new
@@ -499,16 +508,13 @@ void frmSETUPPARAM::copyShop(CopyWay way) {
                                             "balls?")
                                  .arg(toServer ? QStringLiteral("The server") : file,
                                       QString::number(copied.heldBowlers),
-                                      QString::number(copied.sourceBowlers),
-                                      toServer ? file : QStringLiteral("the server")),
+                                      QString::number(copied.sourceBowlers), source),
                              QStringLiteral("Copy Data"));
         if (!declined)
             copied = copy(true);
     }
     if (reload) {
-        OpenOrCreateDatabase(AppState.databasePath);
-        if (SetDataConnections(DataMode::Load, AppState.databasePath))
-            LoadShopIdentity();
+        reopenShopInUse();
         if (reconnected)
             reconnected();
     }
@@ -520,9 +526,8 @@ void frmSETUPPARAM::copyShop(CopyWay way) {
                     QStringLiteral("Error"), PromptIcon::Critical);
         return;
     }
-    showMessage(
-        QStringLiteral("Copied %1 from %2 to %3, every column checked.  The data source "
-                       "setting has not been changed.")
-            .arg(copiedCounts(copied), toServer ? file : QStringLiteral("the server"), target),
-        QStringLiteral("Message"));
+    showMessage(QStringLiteral("Copied %1 from %2 to %3, every column checked.  The data source "
+                               "setting has not been changed.")
+                    .arg(copiedCounts(copied), source, target),
+                QStringLiteral("Message"));
 }

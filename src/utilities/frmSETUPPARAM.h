@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QList>
 #include <functional>
 
 class QCheckBox;
@@ -70,6 +71,10 @@ private:
     void defaultChosen();
     void chooseFolder();
     void reconnect();
+    // Opens the shop in use again and loads the data connections on it.
+    static void reopenShopInUse();
+    // What is only of use with "Server:" chosen.
+    QList<QWidget*> serverControls() const;
 
     bool m_choosingFolder = false;
     bool m_saving = false; // Ok is running: its own messages do not close the dialog
