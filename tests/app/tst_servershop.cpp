@@ -3,20 +3,16 @@
 #include "core/AppState.h"
 #include "core/Screens.h"
 #include "data/Database.h"
-#include "data/ServerSource.h"
 #include "data/ShopLocation.h"
 #include "print/PrintTestSupport.h"
 #include "support/EngineFixture.h"
 #include "support/RecordScreenTest.h"
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
 #include <QRadioButton>
 #include <QRegularExpression>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QtTest>
 
 // A shop kept on the server, worked from the keyboard at one station and
@@ -30,31 +26,13 @@ private slots:
 
 private:
     // A database of this test's own on the test server, so that no other
-    // test's shop of the same name is met; its connection string.
-    QString makeOwnDatabase();
-    void dropOwnDatabase();
-
-    QString m_database;
+    // test's shop of the same name is met.
+    std::unique_ptr<TestServerDatabase> m_server;
 };
 
 namespace {
 void key(int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(k), modifiers);
-}
-
-// Runs `sql` on the test server's own database (not a shop).
-bool onTestServer(const QString& sql) {
-    bool ok = false;
-    const QString name = QStringLiteral("orb_test_admin");
-    {
-        QSqlDatabase db = ServerSource::addDatabase(name, QStringLiteral("server:public:") +
-                                                              testServerConnection());
-        if (db.open())
-            ok = QSqlQuery(db).exec(sql);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    return ok;
 }
 
 QWidget* shown(const char* screen) {
@@ -68,22 +46,6 @@ QStringList csvLines(const QString& file) {
 }
 } // namespace
 
-QString TestServerShop::makeOwnDatabase() {
-    m_database = QStringLiteral("orb_shop_%1").arg(QCoreApplication::applicationPid());
-    dropOwnDatabase();
-    if (!onTestServer(QStringLiteral("CREATE DATABASE %1").arg(m_database)))
-        return {};
-    QString connection = testServerConnection();
-    connection.replace(QRegularExpression(QStringLiteral("dbname=\\S+")),
-                       QStringLiteral("dbname=") + m_database);
-    return connection;
-}
-
-void TestServerShop::dropOwnDatabase() {
-    if (!m_database.isEmpty())
-        onTestServer(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_database));
-}
-
 void TestServerShop::init() {
     m_prompter = std::make_unique<ScriptedPrompter>();
     resetAppState();
@@ -95,14 +57,15 @@ void TestServerShop::cleanup() {
     cleanupScreenTest();
     SetDataConnections(DataMode::Unload, QString());
     SetServerConnection(QString());
-    dropOwnDatabase();
+    m_server.reset();
 }
 
 void TestServerShop::oneStationEntersAnotherSees() {
     if (testServerConnection().isEmpty())
         QSKIP("ORBPRO_TEST_PG is not set: no test server");
-    const QString connection = makeOwnDatabase();
-    QVERIFY(!connection.isEmpty());
+    m_server = std::make_unique<TestServerDatabase>();
+    QVERIFY(m_server->ready());
+    const QString connection = m_server->connection();
     TempWorkingFolder station;
     QVERIFY(station.copyHelpDatabase());
     QVERIFY(writeAllBytes("ORBPRO.INI", "[CONFIG]\r\nSERVER=" + connection.toUtf8() + "\r\n"));
