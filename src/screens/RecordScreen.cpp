@@ -190,6 +190,26 @@ bool RecordScreen::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+bool RecordScreen::event(QEvent* event) {
+    // A button's access key runs the button, also where a menu title shares
+    // the letter (N&ew and &Exit, &Select and &Save): left to the shortcut
+    // map, the shared key would only move the focus onto the button, and
+    // what is typed next would be lost. The menus stay on F10 and Alt.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QKeySequence pressed(key->keyCombination());
+        for (QPushButton* b : m_canvas->findChildren<QPushButton*>()) {
+            if (b->isEnabled() && b->isVisibleTo(this) &&
+                QKeySequence::mnemonic(b->text()) == pressed) {
+                event->accept();
+                b->animateClick();
+                return true;
+            }
+        }
+    }
+    return QWidget::event(event);
+}
+
 QLineEdit* RecordScreen::text(const QString& name) const {
     return m_fields.get<QLineEdit>(name);
 }

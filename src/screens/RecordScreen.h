@@ -80,6 +80,7 @@ protected:
     void finishWindow(const QString& purpose);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
 
     QLineEdit* text(const QString& name) const;
     QCheckBox* check(const QString& name) const;

@@ -221,6 +221,7 @@ private slots:
     void missingShopFolderIsRefused();
     void startPaintsBeforeHelpAndShopAndTracesEachStep();
     void altLetterNeverTypesIntoAField();
+    void newByItsAccessKeyPutsTheFocusInTheLastName();
     void twoStationsNeverOverwriteEachOther();
 };
 
@@ -598,6 +599,28 @@ void TestProgram::altLetterNeverTypesIntoAField() {
     QVERIFY(program.step("Return"));
     QVERIFY(program.ran("Ctrl+S"));
     QCOMPARE(storedValue(db, "SELECT BP_PLNAME FROM BPBOWLER WHERE BP_PIDNUM = 1"), "O'BRIEN");
+    terminateAndWait(program.process());
+}
+
+void TestProgram::newByItsAccessKeyPutsTheFocusInTheLastName() {
+    TempWorkingFolder folder;
+    QVERIFY(folder.copyHelpDatabase());
+    const QString db = folder.file("BPDATA.MDB");
+    const QString log = folder.file("prompts.log");
+    KeyedProgram program(folder.path(), log);
+    QVERIFY(program.started());
+    QTRY_COMPARE_WITH_TIMEOUT(tablesOf(db), kShopTables, 10000);
+    QVERIFY(execOn(db, "INSERT INTO BPBOWLER (BP_PIDNUM, BP_PLNAME, BP_PFNAME) "
+                       "VALUES (1, 'O''BRIEN', 'PAT')"));
+    // A stored bowler on screen, then New by its access key: what is typed next
+    // is the new bowler's last name.
+    QVERIFY(program.steps({"Ctrl+E", "Alt+N", "Alt+E", "type JONES", "Tab", "type ANN"}));
+    program.send("Ctrl+S");
+    QVERIFY(logShows(log, "Bowler #2|New Bowler Saved!  Would you like to enter the \r"
+                          "bowler's card information at this time?"));
+    QVERIFY(program.step("Alt+N"));
+    QVERIFY(program.ran("Ctrl+S"));
+    QCOMPARE(storedValue(db, "SELECT BP_PFNAME FROM BPBOWLER WHERE BP_PLNAME = 'JONES'"), "ANN");
     terminateAndWait(program.process());
 }
 

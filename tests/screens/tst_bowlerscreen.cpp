@@ -104,6 +104,8 @@ private slots:
     void printCommand();
     void ctrlAndAltKeysNeverType_data();
     void ctrlAndAltKeysNeverType();
+    void newPutsTheFocusInTheLastName_data();
+    void newPutsTheFocusInTheLastName();
     void leavingAppliesTheFocusedFieldFirst_data();
     void leavingAppliesTheFocusedFieldFirst();
     void changedAtAnotherStation_data();
@@ -1180,6 +1182,37 @@ void TestBowlerScreen::ctrlAndAltKeysNeverType() {
     QCOMPARE(text(), shown);
     QVERIFY(!w->entry->changed());
     QCOMPARE(stored(1, "BP_PLNAME"), QStringLiteral("O'BRIEN"));
+}
+
+void TestBowlerScreen::newPutsTheFocusInTheLastName_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("clicked") << "click";
+    QTest::newRow("Alt+E from a field") << "field";
+    QTest::newRow("Alt+E from the button") << "button";
+}
+
+void TestBowlerScreen::newPutsTheFocusInTheLastName() {
+    QFETCH(QString, how);
+    QVERIFY(ShopFolder::addBowler(1, "O'BRIEN", "PAT", "(555) 123-4567"));
+    frmBOWLER* w = openScreen();
+    QVERIFY(w);
+    button(w, "cmdNEXT")->click();
+    QCOMPARE(w->findChild<QLabel*>("lblBP_PIDNUM")->text(), QStringLiteral("1"));
+    QPushButton* New = button(w, "cmdNEW");
+    if (how == "click") {
+        QTest::mouseClick(New, Qt::LeftButton);
+    } else {
+        QWidget* from = how == "button" ? static_cast<QWidget*>(New) : lineEdit(w, "txtBP_PCITY");
+        from->setFocus(Qt::TabFocusReason);
+        // &Exit on the menu bar shares the letter; the button's key runs the button.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::AltModifier);
+    }
+    QTRY_COMPARE(w->findChild<QLabel*>("lblBP_PIDNUM")->text(), QStringLiteral("*New*"));
+    QCOMPARE(QApplication::focusWidget(), lineEdit(w, "txtBP_PLNAME"));
+    QTest::keyClicks(QApplication::focusWidget(), "JONES");
+    QCOMPARE(lineEdit(w, "txtBP_PLNAME")->text(), QStringLiteral("JONES"));
+    QCOMPARE(lineEdit(w, "txtBP_PCITY")->text(), QString());
+    QCOMPARE(m_prompter->texts(), QStringList{});
 }
 
 void TestBowlerScreen::leavingAppliesTheFocusedFieldFirst_data() {
