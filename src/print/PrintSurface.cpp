@@ -1,8 +1,9 @@
 #include "print/PrintSurface.h"
 
 #include "core/Twips.h"
+#include "print/DocumentFile.h"
 
-#include <QFileInfo>
+#include <QDir>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPaintDevice>
@@ -68,6 +69,7 @@ FontCache& cached(const PrintFont& f) {
 }
 
 std::function<bool()> g_printerCheck;
+std::function<QPageSize()> g_printerPaper;
 } // namespace
 
 QFont PrintQFont(const PrintFont& font) {
@@ -187,21 +189,37 @@ bool PainterSurface::draw(const PrintItem& item) {
     return true;
 }
 
-DocumentSurface::DocumentSurface(const QString& path, const QString& title)
-    : m_path(path), m_title(title) {}
+DocumentSurface::DocumentSurface(const QString& path, const QString& title, const QPageSize& paper,
+                                 double margin)
+    : m_path(path), m_title(title), m_paper(paper.isValid() ? paper : QPageSize(QPageSize::Letter)),
+      m_margin(margin) {}
 
 DocumentSurface::~DocumentSurface() {
     endPainter();
+    m_writer.reset();
 }
 
 bool DocumentSurface::begin() {
-    m_writer = std::make_unique<QPdfWriter>(m_path);
+    m_reason.clear();
+    m_file = std::make_unique<DocumentFile>(m_path);
+    if (!m_file->start(&m_reason)) {
+        m_file.reset();
+        return false;
+    }
+    m_writer = std::make_unique<QPdfWriter>(m_file.get());
     m_writer->setResolution(1440);
-    m_writer->setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
-                                        QMarginsF(0.25, 0.25, 0.25, 0.25), QPageLayout::Inch));
+    const double margin = m_margin / 20; // points
+    m_writer->setPageLayout(QPageLayout(m_paper, QPageLayout::Portrait,
+                                        QMarginsF(margin, margin, margin, margin),
+                                        QPageLayout::Point));
     m_writer->setTitle(m_title);
     m_writer->setCreator(QStringLiteral("ORB Pro Shop"));
     m_began = beginPainter(m_writer.get());
+    if (!m_began) {
+        m_writer.reset();
+        m_file.reset();
+        m_reason = QStringLiteral("The document could not be started.");
+    }
     return m_began;
 }
 
@@ -211,9 +229,18 @@ bool DocumentSurface::end(QString* error) {
     m_began = false;
     const bool ended = endPainter();
     m_writer.reset();
-    if (!ended || QFileInfo(m_path).size() <= 0) {
+    bool written = false;
+    if (ended) {
+        written = m_file->commit(&m_reason);
+    } else {
+        m_reason = QStringLiteral("The document could not be finished.");
+        m_file->discard();
+    }
+    m_file.reset();
+    if (!written) {
         if (error)
-            *error = QStringLiteral("The document %1 could not be written.").arg(m_path);
+            *error = QStringLiteral("The document %1 could not be written.  %2")
+                         .arg(QDir::toNativeSeparators(m_path), m_reason);
         return false;
     }
     return true;
@@ -224,11 +251,12 @@ bool DocumentSurface::newPage() {
 }
 
 QSizeF DocumentSurface::drawableSize() const {
-    return {12240 - 720, 15840 - 720};
+    const QSizeF paper = PaperTwips(m_paper);
+    return {paper.width() - 2 * m_margin, paper.height() - 2 * m_margin};
 }
 
 double DocumentSurface::pageHeight() const {
-    return 15840;
+    return PaperTwips(m_paper).height();
 }
 
 PrinterSurface::PrinterSurface(const QString& title)
@@ -344,14 +372,28 @@ void SetPrinterCheck(std::function<bool()> check) {
     g_printerCheck = std::move(check);
 }
 
-QSizeF DefaultPaperSize() {
+QPageSize DefaultPaper() {
     if (!PrinterInstalled())
         return {};
+    if (g_printerPaper)
+        return g_printerPaper();
     const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
     if (printer.isNull())
         return {};
-    const QPageSize paper = printer.defaultPageSize();
+    return printer.defaultPageSize();
+}
+
+void SetPrinterPaper(std::function<QPageSize()> paper) {
+    g_printerPaper = std::move(paper);
+}
+
+QSizeF DefaultPaperSize() {
+    const QPageSize paper = DefaultPaper();
     if (!paper.isValid())
         return {};
-    return paper.size(QPageSize::Point) * 20;
+    return PaperTwips(paper);
+}
+
+QSizeF PaperTwips(const QPageSize& paper) {
+    return QSizeF(paper.sizePoints()) * 20;
 }

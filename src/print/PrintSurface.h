@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QImage>
 #include <QList>
+#include <QPageSize>
 #include <QSizeF>
 #include <QString>
 #include <functional>
@@ -12,6 +13,7 @@ class QPainter;
 class QPaintDevice;
 class QPrinter;
 class QPdfWriter;
+class DocumentFile;
 
 // Everything a print job draws is in twips (1440 per inch) from the top-left
 // corner of the drawable area. Each surface turns twips into its own device
@@ -108,11 +110,14 @@ private:
     std::unique_ptr<QPainter> m_painter;
 };
 
-// A PDF document at 1440 dpi, so a device unit is a twip: a letter page with
-// quarter-inch margins, like a printer's printable area.
+// A PDF document at 1440 dpi, so a device unit is a twip: a page of the given
+// paper (letter unless told) with margins all round, quarter-inch like a
+// printer's printable area unless told. The file's page size is that paper's.
+// The file is written whole or not at all (print/DocumentFile.h).
 class DocumentSurface : public PainterSurface {
 public:
-    DocumentSurface(const QString& path, const QString& title);
+    DocumentSurface(const QString& path, const QString& title,
+                    const QPageSize& paper = QPageSize(QPageSize::Letter), double margin = 360);
     ~DocumentSurface() override;
     bool begin() override;
     bool end(QString* error) override;
@@ -120,10 +125,16 @@ public:
     QSizeF drawableSize() const override;
     double pageHeight() const override;
     QString documentPath() const override { return m_path; }
+    // Why the document could not be begun or written, as the user reads it.
+    QString failureReason() const { return m_reason; }
 
 private:
     QString m_path;
     QString m_title;
+    QPageSize m_paper;
+    double m_margin;
+    QString m_reason;
+    std::unique_ptr<DocumentFile> m_file;
     std::unique_ptr<QPdfWriter> m_writer;
     bool m_began = false;
 };
@@ -188,5 +199,11 @@ private:
 bool PrinterInstalled();
 void SetPrinterCheck(std::function<bool()> check); // empty: ask the system
 
+// The default printer's paper; invalid when there is no printer or it cannot
+// be asked. Tests replace the printer's answer.
+QPageSize DefaultPaper();
+void SetPrinterPaper(std::function<QPageSize()> paper); // empty: ask the system
 // Paper size of the default printer in twips; empty when it cannot be asked.
 QSizeF DefaultPaperSize();
+// A paper's size in twips, in the whole points a PDF page gives it.
+QSizeF PaperTwips(const QPageSize& paper);

@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMenuBar>
 #include <QPainter>
 #include <QScrollArea>
@@ -17,17 +18,20 @@
 namespace {
 const double kFormWidth = 7080;
 const double kFormHeight = 6825;
-const QSizeF kUnknownPaperPage(10500, 15000);
 const double kPageMargin = 500;
+const QString kSavePdfTitle = QStringLiteral("Save as PDF");
 
 frmMDIPREV::PdfFilePicker& pdfPicker() {
     static frmMDIPREV::PdfFilePicker picker;
     return picker;
 }
 
-QString desktopPdfPicker(QWidget* parent) {
-    return QFileDialog::getSaveFileName(parent, QStringLiteral("Save as PDF"), QString(),
-                                        QStringLiteral("PDF files (*.pdf)"));
+QString desktopPdfPicker(QWidget* parent, const QString& start) {
+    // The dialog would ask about the name as typed, before ".pdf" is added:
+    // the question is asked here about the name that is written.
+    return QFileDialog::getSaveFileName(parent, kSavePdfTitle, start,
+                                        QStringLiteral("PDF files (*.pdf)"), nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
 }
 } // namespace
 
@@ -35,7 +39,9 @@ frmPREVIEW::frmPREVIEW(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmPREVIEW"));
     setWindowTitle(QStringLiteral("Preview 8-1/2 BY 11"));
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setPageSize(kUnknownPaperPage);
+    // Letter paper until a report sizes it.
+    const QSizeF letter = PaperTwips(QPageSize(QPageSize::Letter));
+    setPageSize({letter.width() - kPageMargin, letter.height() - kPageMargin});
 }
 
 void frmPREVIEW::setPageSize(const QSizeF& twipSize) {
@@ -118,15 +124,20 @@ frmMDIPREV::frmMDIPREV() {
     setFormSizeTwips(this, kFormWidth, kFormHeight);
 }
 
+QPageSize frmMDIPREV::previewPaper() {
+    const QPageSize paper = DefaultPaper();
+    return paper.isValid() ? paper : QPageSize(QPageSize::Letter);
+}
+
 QSizeF frmMDIPREV::previewPageSize() {
-    const QSizeF paper = DefaultPaperSize();
-    if (paper.isEmpty())
-        return kUnknownPaperPage;
+    const QSizeF paper = PaperTwips(previewPaper());
     return {paper.width() - kPageMargin, paper.height() - kPageMargin};
 }
 
 void frmMDIPREV::openPreview() {
-    m_page->setPageSize(previewPageSize());
+    m_paper = previewPaper();
+    const QSizeF paper = PaperTwips(m_paper);
+    m_page->setPageSize({paper.width() - kPageMargin, paper.height() - kPageMargin});
     m_page->startReport();
     m_pdfPath.clear();
     showCommands(true, true);
@@ -183,16 +194,41 @@ void frmMDIPREV::setPdfFilePicker(PdfFilePicker picker) {
     pdfPicker() = std::move(picker);
 }
 
+QString frmMDIPREV::pdfFileName(const QString& chosen) {
+    if (chosen.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        return chosen;
+    return chosen + QStringLiteral(".pdf");
+}
+
 void frmMDIPREV::chooseSavePdf() {
     if (!m_inJob || !m_pdfPath.isEmpty())
         return;
     m_keepOpen = true;
-    QString path = pdfPicker() ? pdfPicker()(this) : desktopPdfPicker(this);
+    QString path;
+    QString start;
+    for (;;) {
+        const QString chosen =
+            pdfPicker() ? pdfPicker()(this, start) : desktopPdfPicker(this, start);
+        if (chosen.isEmpty())
+            break;
+        // The question is about the file that would be replaced: the name
+        // with its extension.
+        const QString name = pdfFileName(chosen);
+        if (!QFileInfo::exists(name) && !QFileInfo(name).isSymLink()) {
+            path = name;
+            break;
+        }
+        if (askYesNoDefaultNo(QStringLiteral("%1 already exists.  Do you want to replace it?")
+                                  .arg(QDir::toNativeSeparators(name)),
+                              kSavePdfTitle, PromptIcon::Warning)) {
+            path = name;
+            break;
+        }
+        start = name; // No: choose another name
+    }
     m_keepOpen = false;
-    if (path.isEmpty())
+    if (path.isEmpty() || !m_inJob)
         return;
-    if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
-        path += QStringLiteral(".pdf");
     m_pdfPath = path;
     if (m_next->isVisible())
         chooseNextPage();
@@ -204,7 +240,7 @@ void frmMDIPREV::finishPdf() {
     const QString path = std::exchange(m_pdfPath, QString());
     QString error;
     const PrintJob* job = RunningPrintJob();
-    if (writePdf(m_page->pages(), path, job ? job->title : QString(), &error))
+    if (writePdf(m_page->pages(), path, job ? job->title : QString(), m_paper, &error))
         return;
     m_keepOpen = true;
     showMessage(QStringLiteral("The report could not be saved as %1.  %2")
@@ -214,10 +250,12 @@ void frmMDIPREV::finishPdf() {
 }
 
 bool frmMDIPREV::writePdf(const QList<QList<PrintItem>>& pages, const QString& path,
-                          const QString& title, QString* error) {
-    DocumentSurface pdf(path, title);
+                          const QString& title, const QPageSize& paper, QString* error) {
+    // The preview page is the paper less 500 twips each way: centred, the
+    // sheet shows what the preview showed.
+    DocumentSurface pdf(path, title, paper, kPageMargin / 2);
     if (!pdf.begin()) {
-        *error = QStringLiteral("The file cannot be written.");
+        *error = pdf.failureReason();
         return false;
     }
     bool drawn = true;
@@ -227,10 +265,13 @@ bool frmMDIPREV::writePdf(const QList<QList<PrintItem>>& pages, const QString& p
         for (const PrintItem& item : pages[i])
             drawn = pdf.draw(item) && drawn;
     }
-    if (!pdf.end(error))
-        return false;
     if (!drawn) {
+        // Nothing of it is kept: the document file goes with the surface.
         *error = QStringLiteral("Not every page could be drawn.");
+        return false;
+    }
+    if (!pdf.end(error)) {
+        *error = pdf.failureReason();
         return false;
     }
     return true;

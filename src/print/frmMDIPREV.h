@@ -3,6 +3,7 @@
 #include "print/PrintSurface.h"
 
 #include <QList>
+#include <QPageSize>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -48,15 +49,20 @@ public:
     frmMDIPREV();
 
     // Shows the window for a new job with the preview page sized for the
-    // default printer's paper.
+    // default printer's paper, or letter paper when there is none.
     void openPreview();
     void showCommands(bool nextPage, bool done);
     frmPREVIEW* page() const { return m_page; }
     QAction* item(const QString& name) const;
 
-    // Twips of the preview page: the printer's paper less 500 each way, or
-    // 10500 by 15000 when the printer cannot be asked.
+    // The paper a preview is laid out for: the default printer's, or letter
+    // when the printer cannot be asked (what a document without a printer is
+    // printed on, too).
+    static QPageSize previewPaper();
+    // Twips of the preview page: that paper less 500 each way.
     static QSizeF previewPageSize();
+    // The paper of the report now shown.
+    QPageSize paper() const { return m_paper; }
 
     void chooseNextPage();
     void chooseDone();
@@ -66,14 +72,20 @@ public:
     void chooseSavePdf();
     bool inJob() const { return m_inJob; }
 
-    // The file chooser of Save as PDF: the file chosen, or empty text when
-    // the user cancelled. Tests put their own in place; an empty function
-    // restores the desktop's.
-    using PdfFilePicker = std::function<QString(QWidget* parent)>;
+    // The file chooser of Save as PDF: the name chosen, or empty text when
+    // the user cancelled; `start` is the name to offer first. It neither adds
+    // the extension nor asks about an existing file: Save as PDF does both,
+    // on the name it will write. Tests put their own in place; an empty
+    // function restores the desktop's.
+    using PdfFilePicker = std::function<QString(QWidget* parent, const QString& start)>;
     static void setPdfFilePicker(PdfFilePicker picker);
-    // Writes the pages through the PDF document surface; false with the reason.
+    // The name a chosen name is saved under: with ".pdf" added unless it
+    // already ends so (in any case).
+    static QString pdfFileName(const QString& chosen);
+    // Writes the pages through the PDF document surface on `paper`, each
+    // preview page centred on its sheet; false with the reason.
     static bool writePdf(const QList<QList<PrintItem>>& pages, const QString& path,
-                         const QString& title, QString* error);
+                         const QString& title, const QPageSize& paper, QString* error);
 
 signals:
     // Next Page or Done was chosen (or the window closed, which counts as Done).
@@ -96,6 +108,7 @@ private:
     bool m_keepOpen = false;
     // Save as PDF waits for the report's last page, to be written here.
     QString m_pdfPath;
+    QPageSize m_paper{QPageSize::Letter};
     void finishPdf();
     // From opening until Done: the job's Next Page / Done answers come from here.
     bool m_inJob = false;

@@ -1,6 +1,7 @@
 #include "core/AppState.h"
 #include "core/Screens.h"
 #include "core/Twips.h"
+#include "print/DocumentFile.h"
 #include "print/PrintTestSupport.h"
 #include "print/frmMDIPREV.h"
 #include "support/TestSupport.h"
@@ -9,13 +10,17 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMap>
 #include <QMenuBar>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -93,6 +98,76 @@ void trigger(frmMDIPREV* w, const char* item) {
     QVERIFY(a && a->isVisible());
     a->trigger();
 }
+
+// The page size a PDF document gives its pages, in points.
+QSizeF pdfPageSize(const QString& path) {
+    static const QRegularExpression box(
+        QStringLiteral("/MediaBox\\s*\\[\\s*0\\s+0\\s+([0-9.]+)\\s+([0-9.]+)\\s*\\]"));
+    const QRegularExpressionMatch m = box.match(QString::fromLatin1(readAllBytes(path)));
+    return m.hasMatch() ? QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QSizeF();
+}
+
+// Saves a two-page report from its first page through Save as PDF, the file
+// chooser giving the names of `chosen` in turn (then cancelling); `saved`:
+// whether the save goes ahead, so the preview then waits on the last page.
+// The names the chooser was started with come back.
+QStringList saveFromPreview(QStringList chosen, bool saved) {
+    QStringList offered;
+    frmMDIPREV::setPdfFilePicker([&](QWidget*, const QString& start) {
+        offered << start;
+        return chosen.isEmpty() ? QString() : chosen.takeFirst();
+    });
+    PreviewUser user;
+    user.on(1, [](frmMDIPREV* w) { trigger(w, "mnuSAVEPDF"); });
+    user.on(saved ? 2 : 1, [](frmMDIPREV* w) { trigger(w, "mnuDONE"); });
+    report(2);
+    frmMDIPREV::setPdfFilePicker({});
+    if (!user.finished())
+        QTest::qFail("the preview was not answered", __FILE__, __LINE__);
+    return offered;
+}
+
+// Files of a folder, with their contents.
+QMap<QString, QByteArray> folderFiles(const QString& folder) {
+    QMap<QString, QByteArray> out;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden))
+        out.insert(name, readAllBytes(dir.filePath(name)));
+    return out;
+}
+
+// A small file system of its own, for a disk that really fills up; unmounted
+// when destroyed. Needs the right to mount.
+class SmallDisk {
+public:
+    explicit SmallDisk(const QString& folder) : m_folder(folder) {
+        QDir().mkpath(folder);
+        QProcess mount;
+        mount.start("mount", {"-t", "tmpfs", "-o", "size=1m", "tmpfs", folder});
+        m_mounted = mount.waitForFinished(10000) && mount.exitStatus() == QProcess::NormalExit &&
+                    mount.exitCode() == 0;
+    }
+    ~SmallDisk() {
+        if (m_mounted)
+            QProcess::execute("umount", {m_folder});
+    }
+    bool mounted() const { return m_mounted; }
+    // Fills the disk up to `free` bytes: a file as large as it can be, cut back.
+    bool fillLeaving(qint64 free) {
+        QFile filler(QDir(m_folder).filePath("filler"));
+        if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return false;
+        const QByteArray chunk(4096, 'x');
+        while (filler.write(chunk) == chunk.size()) {
+        }
+        filler.close();
+        return filler.resize(std::max<qint64>(0, filler.size() - free));
+    }
+
+private:
+    QString m_folder;
+    bool m_mounted = false;
+};
 } // namespace
 
 class TestPreview : public QObject {
@@ -108,6 +183,13 @@ private slots:
     void secondRequestWhileThePreviewWaits();
     void saveAsPdfWritesEveryPage_data();
     void saveAsPdfWritesEveryPage();
+    void saveAsPdfAsksAboutTheNameItWrites_data();
+    void saveAsPdfAsksAboutTheNameItWrites();
+    void saveAsPdfThatFailsKeepsTheEarlierFile_data();
+    void saveAsPdfThatFailsKeepsTheEarlierFile();
+    void saveAsPdfOnAFullDisk();
+    void saveAsPdfTakesTheReportsPaper_data();
+    void saveAsPdfTakesTheReportsPaper();
 
 private:
     QStringList drawnTexts() const;
@@ -130,6 +212,8 @@ void TestPreview::init() {
 void TestPreview::cleanup() {
     InstallSurfaceFactory({});
     SetPrinterCheck({});
+    SetPrinterPaper({});
+    DocumentFile::setFault({});
     Screens::reset();
     m_clock.reset();
     m_log.reset();
@@ -154,11 +238,12 @@ void TestPreview::previewWindow() {
             captions << a->text();
         QCOMPARE(captions, (QStringList{"&Next Page     ", "&Done    ", "Save as &PDF..."}));
         QCOMPARE(w->item("mnuNEXTPAGE")->objectName(), QString("mnuNEXTPAGE"));
-        // Without a printer to ask, the page is 10500 by 15000 twips.
+        // Without a printer to ask, the page is letter paper less 500 twips
+        // each way, as a letter printer's would be.
         frmPREVIEW* page = w->page();
         QCOMPARE(page->windowTitle(), QString("Preview 8-1/2 BY 11"));
-        QCOMPARE(page->pageSize(), QSizeF(10500, 15000));
-        QCOMPARE(page->size(), QSize(twips::toPixelsX(10500), twips::toPixelsY(15000)));
+        QCOMPARE(page->pageSize(), QSizeF(11740, 15340));
+        QCOMPARE(page->size(), QSize(twips::toPixelsX(11740), twips::toPixelsY(15340)));
         QCOMPARE(page->mapTo(w, QPoint(0, 0)).x(), 0);
         auto* scroll = w->findChild<QScrollArea*>();
         QVERIFY(scroll->verticalScrollBar()->isVisible());
@@ -172,8 +257,8 @@ void TestPreview::previewWindow() {
         QCOMPARE(shown, (QStringList{"Page 1", "03/15/24  03:03 PM", "Numbered Pages", "",
                                      "Line of page 1"}));
         const PrintItem footer = page->items().first();
-        QCOMPARE(footer.y, 14500);
-        QCOMPARE(footer.x, int(std::nearbyint(5250 - PrintTextWidth("Page 1", {.size = 10}) / 2)));
+        QCOMPARE(footer.y, 14840);
+        QCOMPARE(footer.x, int(std::nearbyint(5870 - PrintTextWidth("Page 1", {.size = 10}) / 2)));
         QVERIFY(!page->grab().isNull());
         trigger(w, "mnuDONE");
     });
@@ -312,7 +397,7 @@ void TestPreview::saveAsPdfWritesEveryPage() {
     ScriptedPrompter prompter;
     QTemporaryDir scratch;
     const QString path = chosen.isEmpty() ? QString() : scratch.filePath(chosen);
-    frmMDIPREV::setPdfFilePicker([&path](QWidget*) { return path; });
+    frmMDIPREV::setPdfFilePicker([&path](QWidget*, const QString&) { return path; });
     PreviewUser user;
     for (int p = 1; p < savedOn; ++p)
         user.on(p, [](frmMDIPREV* w) { trigger(w, "mnuNEXTPAGE"); });
@@ -340,6 +425,177 @@ void TestPreview::saveAsPdfWritesEveryPage() {
     QCOMPARE(pdfPages(file), written);
     QCOMPARE(LastPrintJob()->page, pages);
     QVERIFY(prompter.shown.isEmpty());
+}
+
+void TestPreview::saveAsPdfAsksAboutTheNameItWrites_data() {
+    QTest::addColumn<QStringList>("present"); // files in the folder beforehand
+    QTest::addColumn<QStringList>("chosen");  // names typed in the chooser, in turn
+    QTest::addColumn<QList<PromptAnswer>>("answers");
+    QTest::addColumn<QString>("asked");   // the file asked about; empty: no question
+    QTest::addColumn<QString>("written"); // the file the report went to; empty: none
+    using Answers = QList<PromptAnswer>;
+    QTest::newRow("typed without .pdf, report.pdf there: No, then cancelled")
+        << QStringList{"report.pdf"} << QStringList{"report"} << Answers{PromptAnswer::No}
+        << "report.pdf"
+        << "";
+    QTest::newRow("typed without .pdf, report.pdf there: Yes")
+        << QStringList{"report.pdf"} << QStringList{"report"} << Answers{PromptAnswer::Yes}
+        << "report.pdf"
+        << "report.pdf";
+    QTest::newRow("No, then another name")
+        << QStringList{"report.pdf"} << QStringList{"report", "other"} << Answers{PromptAnswer::No}
+        << "report.pdf"
+        << "other.pdf";
+    QTest::newRow("typed with .PDF: that very file")
+        << QStringList{"report.PDF"} << QStringList{"report.PDF"} << Answers{PromptAnswer::Yes}
+        << "report.PDF"
+        << "report.PDF";
+    QTest::newRow("only a file without the extension there: no question")
+        << QStringList{"report"} << QStringList{"report"} << Answers{} << ""
+        << "report.pdf";
+}
+
+void TestPreview::saveAsPdfAsksAboutTheNameItWrites() {
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, chosen);
+    QFETCH(QList<PromptAnswer>, answers);
+    QFETCH(QString, asked);
+    QFETCH(QString, written);
+    QTemporaryDir scratch;
+    const QByteArray earlier = "an earlier file, not to be lost unasked";
+    for (const QString& name : present)
+        QVERIFY(writeAllBytes(scratch.filePath(name), earlier));
+    QStringList typed;
+    for (const QString& name : chosen)
+        typed << scratch.filePath(name);
+    ScriptedPrompter prompter;
+    for (PromptAnswer a : answers)
+        prompter.answers.enqueue(a);
+    const QStringList offered = saveFromPreview(typed, !written.isEmpty());
+    if (asked.isEmpty()) {
+        QVERIFY(prompter.shown.isEmpty());
+    } else {
+        QCOMPARE(prompter.texts(), QStringList{QDir::toNativeSeparators(scratch.filePath(asked)) +
+                                               " already exists.  Do you want to replace it?"});
+        QCOMPARE(prompter.titles(), QStringList{"Save as PDF"});
+        QVERIFY(prompter.answers.isEmpty());
+    }
+    // After No the chooser comes back with the name asked about.
+    if (answers.contains(PromptAnswer::No))
+        QCOMPARE(offered, (QStringList{QString(), scratch.filePath(asked)}));
+    for (const QString& name : present)
+        if (name != written)
+            QCOMPARE(readAllBytes(scratch.filePath(name)), earlier);
+    if (!written.isEmpty())
+        QCOMPARE(pdfPages(scratch.filePath(written)), 2);
+    // Nothing else is left in the folder.
+    QStringList expected = present;
+    if (!written.isEmpty() && !expected.contains(written))
+        expected << written;
+    expected.sort();
+    QCOMPARE(QDir(scratch.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+}
+
+void TestPreview::saveAsPdfThatFailsKeepsTheEarlierFile_data() {
+    using Step = DocumentFile::Step;
+    QTest::addColumn<int>("step");
+    QTest::addColumn<qint64>("after"); // bytes written before a write fails
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("disk full from the start")
+        << int(Step::Write) << qint64(0) << ENOSPC << "The disk is full.";
+    QTest::newRow("disk fills while writing")
+        << int(Step::Write) << qint64(4000) << ENOSPC << "The disk is full.";
+    QTest::newRow("flush to the disk fails")
+        << int(Step::Sync) << qint64(0) << EIO << QString::fromLocal8Bit(strerror(EIO)) + ".";
+    QTest::newRow("close fails") << int(Step::Close) << qint64(0) << EDQUOT << "The disk is full.";
+    QTest::newRow("folder read-only")
+        << int(Step::Create) << qint64(0) << EACCES << "Permission denied.";
+    QTest::newRow("rename refused")
+        << int(Step::Rename) << qint64(0) << EROFS << "The disk is read-only.";
+}
+
+void TestPreview::saveAsPdfThatFailsKeepsTheEarlierFile() {
+    QFETCH(int, step);
+    QFETCH(qint64, after);
+    QFETCH(int, error);
+    QFETCH(QString, reason);
+    QTemporaryDir scratch;
+    const QString target = scratch.filePath("report.pdf");
+    QVERIFY(writeAllBytes(target, "%PDF- the earlier report"));
+    const auto before = folderFiles(scratch.path());
+    bool faulted = false;
+    DocumentFile::setFault([&](DocumentFile::Step at, qint64 written) {
+        if (int(at) != step || written < after)
+            return 0;
+        faulted = true;
+        return error;
+    });
+    ScriptedPrompter prompter;
+    prompter.answers.enqueue(PromptAnswer::Yes); // replace the earlier report
+    saveFromPreview({target}, true);
+    DocumentFile::setFault({});
+    QVERIFY(faulted);
+    QCOMPARE(prompter.texts().size(), 2);
+    QCOMPARE(prompter.texts()[1], "The report could not be saved as " +
+                                      QDir::toNativeSeparators(target) + ".  " + reason);
+    QCOMPARE(prompter.titles()[1], QString("Error"));
+    // The earlier file as it was, and nothing written beside it.
+    QCOMPARE(folderFiles(scratch.path()), before);
+}
+
+void TestPreview::saveAsPdfOnAFullDisk() {
+    QTemporaryDir scratch;
+    const QString folder = scratch.filePath("disk");
+    SmallDisk disk(folder);
+    if (!disk.mounted())
+        QSKIP("No file system can be mounted here; the failing writes are tested without.");
+    const QString target = QDir(folder).filePath("report.pdf");
+    QVERIFY(writeAllBytes(target, "%PDF- the earlier report"));
+    QVERIFY(disk.fillLeaving(8192));
+    const auto before = folderFiles(folder);
+    ScriptedPrompter prompter;
+    prompter.answers.enqueue(PromptAnswer::Yes);
+    saveFromPreview({target}, true);
+    QCOMPARE(prompter.texts().size(), 2);
+    QCOMPARE(prompter.texts()[1], "The report could not be saved as " +
+                                      QDir::toNativeSeparators(target) + ".  The disk is full.");
+    QCOMPARE(folderFiles(folder), before);
+    // With room again, the same save writes the whole report.
+    QVERIFY(QFile::remove(QDir(folder).filePath("filler")));
+    prompter.answers.enqueue(PromptAnswer::Yes);
+    saveFromPreview({target}, true);
+    QCOMPARE(prompter.texts().size(), 3);
+    QCOMPARE(pdfPages(target), 2);
+    QVERIFY(readAllBytes(target).trimmed().endsWith("%%EOF"));
+}
+
+void TestPreview::saveAsPdfTakesTheReportsPaper_data() {
+    QTest::addColumn<QString>("paper"); // the default printer's; empty: no printer
+    QTest::addColumn<QSizeF>("points"); // the saved document's page
+    QTest::newRow("no printer: letter") << "" << QSizeF(612, 792);
+    QTest::newRow("A4 printer") << "A4" << QSizeF(595, 842);
+    QTest::newRow("legal printer") << "Legal" << QSizeF(612, 1008);
+}
+
+void TestPreview::saveAsPdfTakesTheReportsPaper() {
+    QFETCH(QString, paper);
+    QFETCH(QSizeF, points);
+    const QPageSize size(paper == "A4"      ? QPageSize::A4
+                         : paper == "Legal" ? QPageSize::Legal
+                                            : QPageSize::Letter);
+    SetPrinterCheck([paper] { return !paper.isEmpty(); });
+    SetPrinterPaper([size] { return size; });
+    QTemporaryDir scratch;
+    const QString target = scratch.filePath("report.pdf");
+    ScriptedPrompter prompter;
+    saveFromPreview({target}, true);
+    QVERIFY(prompter.shown.isEmpty());
+    // The preview was laid out on that paper, and the document says so.
+    const QSizeF page = Screens::find<frmMDIPREV>()->page()->pageSize();
+    QCOMPARE(page, QSizeF(points.width() * 20 - 500, points.height() * 20 - 500));
+    QCOMPARE(pdfPageSize(target), points);
+    QCOMPARE(pdfPages(target), 2);
 }
 
 QTEST_MAIN(TestPreview)

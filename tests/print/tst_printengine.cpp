@@ -1,6 +1,7 @@
 #include "core/AppState.h"
 #include "core/Screens.h"
 #include "core/StatusLine.h"
+#include "print/DocumentFile.h"
 #include "print/PrintTestSupport.h"
 #include "print/frmIMAGE.h"
 #include "support/TestSupport.h"
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QtTest>
+#include <cerrno>
 #include <cmath>
 #include <memory>
 
@@ -50,6 +52,7 @@ private slots:
     void secondJobIsRefused();
     void noPrinterWritesADocument();
     void documentSurfaceIsAPrintedPage();
+    void documentThatCannotBeWrittenLeavesNothing();
     void keptWidthsStayExact();
     void twoJobsNeverShareACursor();
 
@@ -76,6 +79,7 @@ void TestPrintEngine::cleanup() {
     m_clock.reset();
     m_folder.reset();
     SetPrinterCheck({});
+    DocumentFile::setFault({});
     Screens::reset();
 }
 
@@ -510,6 +514,33 @@ void TestPrintEngine::documentSurfaceIsAPrintedPage() {
     QString error;
     QVERIFY(document.end(&error));
     QVERIFY(readAllBytes(m_folder->file("page.pdf")).contains("/Count 2"));
+    // On other paper, the drawable area is that paper's less the margins.
+    const DocumentSurface a4(m_folder->file("a4.pdf"), "A4", QPageSize(QPageSize::A4));
+    QCOMPARE(a4.drawableSize(), QSizeF(595 * 20 - 720, 842 * 20 - 720));
+    QCOMPARE(a4.pageHeight(), 842 * 20.0);
+}
+
+void TestPrintEngine::documentThatCannotBeWrittenLeavesNothing() {
+    // A printer job without a printer, the disk filling while the document is
+    // written: no part of a document is left, and the end of the job says why.
+    ScriptedPrompter prompter;
+    m_jobs.reset(); // the default surfaces
+    SetPrinterCheck([] { return false; });
+    DocumentFile::setFault([](DocumentFile::Step step, qint64 written) {
+        return step == DocumentFile::Step::Write && written > 1000 ? ENOSPC : 0;
+    });
+    AppState.printToPreview = false;
+    QVERIFY(m_job = StartReport("Full Disk"));
+    m_job->pageHeader("Full Disk", "", "", false);
+    m_job->newPage(false);
+    EndReport();
+    QCOMPARE(QDir("PRINTS").entryList(QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(prompter.texts().size(), 1);
+    const QString shown = prompter.texts()[0];
+    QVERIFY2(shown.startsWith(QDir::toNativeSeparators("The document PRINTS/Full Disk ")) &&
+                 shown.endsWith(".pdf could not be written.  The disk is full."),
+             qPrintable(shown));
+    QVERIFY(!statusText().startsWith("No printer installed"));
 }
 
 void TestPrintEngine::twoJobsNeverShareACursor() {

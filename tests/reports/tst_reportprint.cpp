@@ -95,6 +95,7 @@ private slots:
     void completeReportLatestCard();
     void ballSpecCountsAcrossBowlers();
     void completeReportDoneStopsAfterTheBowler();
+    void completeReportBallSectionWholeOnThePreview();
     void blankFormCopies_data();
     void blankFormCopies();
     void nothingSelectedPrintsNothing();
@@ -120,6 +121,7 @@ void TestReportPrint::init() {
 void TestReportPrint::cleanup() {
     if (PrintJobRunning())
         EndReport();
+    SetPrinterCheck({});
     m_prompter.reset();
     m_jobs.reset();
     Screens::reset();
@@ -436,6 +438,38 @@ void TestReportPrint::completeReportDoneStopsAfterTheBowler() {
     QVERIFY(m_jobs->hasText("Name1, John"));
     QVERIFY(!m_jobs->hasText("Name2, John"));
     QVERIFY(!m_jobs->hasText("Name3, John"));
+}
+
+void TestReportPrint::completeReportBallSectionWholeOnThePreview() {
+    // A station without a printer previews on letter paper: the ball
+    // section's weights diagram has its room there, "Side Wt." at the right
+    // edge included, and prints at its own size.
+    QVERIFY(addBowler(1, "ADAMS"));
+    QVERIFY(ShopFolder::addBall(1, 1, 1));
+    QVERIFY(ShopFolder::exec("UPDATE BPBALL SET BP_BNEG = '1/2', BP_BSIDE = '3/4'"));
+    m_jobs.reset();
+    SetPrinterCheck([] { return false; });
+    std::shared_ptr<RecordingSurface::Log> log;
+    InstallSurfaceFactory([&log](bool preview) -> std::unique_ptr<PrintSurface> {
+        auto surface = std::make_unique<RecordingSurface>(DefaultPrintSurface(preview, QString()));
+        log = surface->log();
+        return surface;
+    });
+    AppState.printToPreview = true;
+    PreviewUser user(1, [](frmMDIPREV* w) { w->item("mnuDONE")->trigger(); });
+    PrintCompleteReport({});
+    InstallSurfaceFactory({});
+    QVERIFY(user.finished());
+    QVERIFY(log);
+    const PrintFont design{.size = 10, .bold = true};
+    QStringList section;
+    for (const PrintItem& i : log->items)
+        if (i.kind == PrintItem::Kind::Text && i.y >= 9900 && i.y < 9900 + 4500) {
+            section << i.text;
+            QVERIFY2(i.font == design, qPrintable(i.text));
+        }
+    for (const char* label : {"Neg Wt.", "<-->", "Side Wt.", "1/2", "3/4"})
+        QVERIFY2(section.contains(label), label);
 }
 
 void TestReportPrint::blankFormCopies_data() {
