@@ -58,9 +58,9 @@ QString CsvColumnCaption(const QString& column);
 
 // Every row through the bowler rules: names upper-cased, both names given,
 // dates YYYY-MM-DD or MM/DD/YYYY (no other form is guessed at; a missing date
-// entered is today, a missing date of birth none), zip and telephone numbers fitted to the
-// bowler screen's masks, values within their columns, no name that a stored
-// bowler or an earlier row already has. Stores every row with a new
+// entered is today, a missing date of birth none), zip and telephone numbers
+// fitted to the bowler screen's masks, values within their columns, no name
+// that a stored bowler or an earlier row already has. Stores every row with a new
 // identifier, or none when any row fails.
 CsvOutcome ImportBowlers(const BowlerImportFile& file, const CsvProgress& progress = {});
 
