@@ -69,12 +69,17 @@ int runCsvCommand(const CommandLine& command) {
         o = ExportCsv(path);
         done = QStringLiteral("%1 rows exported to %2").arg(o.rows).arg(path);
         break;
-    case CommandLine::Action::ImportBowlers:
-        o = ImportBowlers(ReadBowlerFile(path));
+    case CommandLine::Action::ImportBowlers: {
+        const BowlerImportFile file = ReadBowlerFile(path);
+        o = ImportBowlers(file);
+        // Said whenever the file was read, so a wrong encoding shows.
+        if (!file.headers.isEmpty())
+            o.readAs << QStringLiteral("%1 was read as %2.").arg(path, file.encoding);
         for (QString& header : o.notes)
             header = QStringLiteral("the column \"%1\" was ignored.").arg(header);
         done = QStringLiteral("%1 bowlers imported from %2").arg(o.rows).arg(path);
         break;
+    }
     case CommandLine::Action::RestoreCsv:
         o = RestoreCsv(path);
         done = QStringLiteral("%1 rows restored from %2").arg(o.rows).arg(path);
@@ -82,7 +87,7 @@ int runCsvCommand(const CommandLine& command) {
     default:
         return 1;
     }
-    for (const QString& note : std::as_const(o.notes))
+    for (const QString& note : o.readAs + o.notes)
         print(stderr, QStringLiteral("orbpro: note: ") + note);
     for (const QString& problem : std::as_const(o.problems))
         print(stderr, QStringLiteral("orbpro: ") + problem);

@@ -1,5 +1,6 @@
 #include "utilities/Csv.h"
 
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <array>
 
@@ -47,6 +48,69 @@ QString fromWindows1252(QByteArrayView bytes) {
     }
     return out;
 }
+
+// Where UTF-8 breaks in the bytes, and whether they hold any sequence of
+// several bytes that UTF-8 allows (shortest form, no surrogates, at most
+// U+10FFFF).
+struct Utf8Scan {
+    qsizetype firstInvalid = -1;
+    bool multiByte = false;
+};
+
+Utf8Scan scanUtf8(QByteArrayView bytes) {
+    Utf8Scan scan;
+    const qsizetype n = bytes.size();
+    auto at = [&bytes](qsizetype i) { return static_cast<unsigned char>(bytes[i]); };
+    auto within = [&](qsizetype i, unsigned char lo, unsigned char hi) {
+        return i < n && at(i) >= lo && at(i) <= hi;
+    };
+    qsizetype i = 0;
+    while (i < n) {
+        const unsigned char b = at(i);
+        qsizetype length = 0;
+        if (b < 0x80)
+            length = 1;
+        else if (b >= 0xC2 && b <= 0xDF)
+            length = within(i + 1, 0x80, 0xBF) ? 2 : 0;
+        else if (b >= 0xE0 && b <= 0xEF) {
+            const unsigned char lo = b == 0xE0 ? 0xA0 : 0x80;
+            const unsigned char hi = b == 0xED ? 0x9F : 0xBF;
+            length = within(i + 1, lo, hi) && within(i + 2, 0x80, 0xBF) ? 3 : 0;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            const unsigned char lo = b == 0xF0 ? 0x90 : 0x80;
+            const unsigned char hi = b == 0xF4 ? 0x8F : 0xBF;
+            length = within(i + 1, lo, hi) && within(i + 2, 0x80, 0xBF) && within(i + 3, 0x80, 0xBF)
+                         ? 4
+                         : 0;
+        }
+        if (length == 0) {
+            if (scan.firstInvalid < 0)
+                scan.firstInvalid = i;
+            if (scan.multiByte)
+                break;
+            length = 1;
+        } else if (length > 1) {
+            scan.multiByte = true;
+            if (scan.firstInvalid >= 0)
+                break;
+        }
+        i += length;
+    }
+    return scan;
+}
+
+// The line (from 1) that holds position `end` of a text or its bytes: CR LF,
+// LF and CR each end a line, as the parser counts them.
+template <typename Text> int lineAt(const Text& text, qsizetype end) {
+    int line = 1;
+    for (qsizetype i = 0; i < end; ++i) {
+        if (text[i] == u'\n')
+            ++line;
+        else if (text[i] == u'\r' && (i + 1 >= text.size() || text[i + 1] != u'\n'))
+            ++line;
+    }
+    return line;
+}
 } // namespace
 
 QByteArray byteOrderMark() {
@@ -89,19 +153,53 @@ QString record(const QList<QVariant>& values, QChar separator) {
 }
 
 Decoded decode(const QByteArray& bytes) {
+    Decoded out;
     if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
         QStringDecoder utf16(bytes.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE
                                                           : QStringDecoder::Utf16BE);
-        return {utf16.decode(QByteArrayView(bytes).sliced(2)), QStringLiteral("UTF-16")};
+        out = {utf16.decode(QByteArrayView(bytes).sliced(2)), QStringLiteral("UTF-16"), {}};
+    } else {
+        const bool marked = bytes.startsWith(byteOrderMark());
+        const QByteArrayView body = QByteArrayView(bytes).sliced(marked ? 3 : 0);
+        const Utf8Scan scan = scanUtf8(body);
+        if (scan.firstInvalid < 0) {
+            out = {QString::fromUtf8(body), QStringLiteral("UTF-8"), {}};
+        } else if (marked || scan.multiByte) {
+            out.encoding = QStringLiteral("UTF-8");
+            out.error = QStringLiteral("Line %1 is not UTF-8 text.  Save the file as \"CSV "
+                                       "UTF-8\" in the spreadsheet and import it again.")
+                            .arg(lineAt(body, scan.firstInvalid));
+            return out;
+        } else {
+            out = {fromWindows1252(body), QStringLiteral("Windows-1252"), {}};
+        }
     }
-    QByteArrayView body(bytes);
-    if (bytes.startsWith(byteOrderMark()))
-        body = body.sliced(3);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(body);
-    if (!utf8.hasError())
-        return {text, QStringLiteral("UTF-8")};
-    return {fromWindows1252(body), QStringLiteral("Windows-1252")};
+    if (const qsizetype nul = out.text.indexOf(QChar(0)); nul >= 0) {
+        out.error = QStringLiteral("Line %1 holds a NUL character (code 0), which no value can "
+                                   "hold.")
+                        .arg(lineAt(out.text, nul));
+        out.text.clear();
+    }
+    return out;
+}
+
+std::optional<QDate> readDate(const QString& text) {
+    static const QRegularExpression iso(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})$"));
+    static const QRegularExpression monthFirst(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{4})$"));
+    const QString t = text.trimmed();
+    QDate date;
+    if (const QRegularExpressionMatch m = iso.match(t); m.hasMatch())
+        date = QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    else if (const QRegularExpressionMatch m = monthFirst.match(t); m.hasMatch())
+        date = QDate(m.captured(3).toInt(), m.captured(1).toInt(), m.captured(2).toInt());
+    // A year before 1000 is a year typed short, not a date.
+    if (!date.isValid() || date.year() < 1000)
+        return std::nullopt;
+    return date;
+}
+
+QString dateForms() {
+    return QStringLiteral("YYYY-MM-DD or MM/DD/YYYY");
 }
 
 QChar detectSeparator(const QString& text) {
@@ -214,6 +312,12 @@ Table parse(const QString& text, QChar separator) {
 
 Table read(const QByteArray& bytes) {
     const Decoded decoded = decode(bytes);
+    if (!decoded.error.isEmpty()) {
+        Table table;
+        table.encoding = decoded.encoding;
+        table.error = decoded.error;
+        return table;
+    }
     Table table = parse(decoded.text, detectSeparator(decoded.text));
     table.encoding = decoded.encoding;
     return table;

@@ -2,9 +2,11 @@
 
 #include <QByteArray>
 #include <QChar>
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <optional>
 
 // Comma-separated files as spreadsheets and mail merges read and write them:
 // quoting of embedded separators, quotes and line breaks, a byte-order mark,
@@ -31,13 +33,26 @@ QString record(const QList<QVariant>& values, QChar separator = QLatin1Char(',')
 QString guardFormula(const QString& text);
 QString unguardFormula(const QString& text);
 
-// The text of a file's bytes: UTF-8 (with or without its mark), UTF-16 with
-// its mark, and otherwise Windows-1252 (which Latin-1 files also read as).
+// The text of a file's bytes: UTF-16 with its mark, UTF-8 (with or without
+// its mark), and Windows-1252 (which Latin-1 files also read as) only for a
+// file without a single UTF-8 sequence of several bytes: a file that has one
+// but is not UTF-8 throughout mixes two encodings, and no guess would read
+// every line right, so it is refused naming its first line that is not
+// UTF-8. A NUL character, which no value can hold, is refused with its line.
 struct Decoded {
     QString text;
     QString encoding; // "UTF-8", "UTF-16", "Windows-1252"
+    QString error;    // why the bytes are not read at all; empty when they are
 };
 Decoded decode(const QByteArray& bytes);
+
+// A date as a file may write one without guessing which part is the day:
+// YYYY-MM-DD, or month first MM/DD/YYYY as the screens show it (one-digit
+// month and day allowed). Spaces around it aside, anything else, a two-digit
+// year or dots included, is no date.
+std::optional<QDate> readDate(const QString& text);
+// The forms readDate takes, for messages.
+QString dateForms();
 
 // The separator of the first record: the most frequent of comma, semicolon
 // and tab outside quotes (comma when there is none).
@@ -62,7 +77,7 @@ struct Table {
 // Splits the text into records and fields; CR LF, LF and CR all end a line
 // outside quotes and are kept as they are inside them.
 Table parse(const QString& text, QChar separator);
-// decode, detectSeparator and parse.
+// decode, detectSeparator and parse; a refusal of decode is the error.
 Table read(const QByteArray& bytes);
 
 } // namespace csv

@@ -6,6 +6,7 @@
 #include "data/DataConnections.h"
 #include "data/RecordServices.h"
 #include "data/Schema.h"
+#include "data/SqlDialect.h"
 #include "records/BowlerRecord.h"
 
 #include <QDir>
@@ -43,6 +44,148 @@ CsvOutcome cancelled() {
     CsvOutcome o;
     o.cancelled = true;
     return o;
+}
+
+// ---- Words for the user ------------------------------------------------
+
+// Card and ball columns in plain words (the card screen's own captions change
+// with the hand); the ball screen's captions where it has them.
+struct ColumnWords {
+    const char* column;
+    const char* words;
+};
+constexpr ColumnWords kColumnWords[] = {
+    {"BP_PIDNUM", "Bowler Id#"},
+    {"BP_PINUSE", "In use"},
+    {"BP_HIDNUM", "Bowler Id#"},
+    {"BP_HCARD", "Card number"},
+    {"BP_HGRIP", "Use Grips"},
+    {"BP_HGRIPN", "Grips"},
+    {"BP_HINSERT", "Insert"},
+    {"BP_HBRIDGE", "Bridge"},
+    {"BP_HOFFSET", "Thumb offset"},
+    {"BP_HCLT", "Center line transposition"},
+    {"BP_HPAP", "Positive axis point, left/right"},
+    {"BP_HPAPUP", "Positive axis point, up"},
+    {"BP_HPAPDN", "Positive axis point, down"},
+    {"BP_HTSIZE", "Thumb size"},
+    {"BP_HTRIGHT", "Thumb right lateral pitch"},
+    {"BP_HTLEFT", "Thumb left lateral pitch"},
+    {"BP_HTREV", "Thumb reverse pitch"},
+    {"BP_HTFOR", "Thumb forward pitch"},
+    {"BP_HOVALR1", "Thumb ovalness, top right"},
+    {"BP_HOVALR2", "Thumb ovalness, bottom right"},
+    {"BP_HOVALL1", "Thumb ovalness, top left"},
+    {"BP_HOVALL2", "Thumb ovalness, bottom left"},
+    {"BP_HOVALA", "Oval angle"},
+    {"BP_HMILL", "Thumb end mill"},
+    {"BP_HMFSIZE", "Left finger hole size"},
+    {"BP_HMFLEFT", "Left finger left lateral pitch"},
+    {"BP_HMFRIGH", "Left finger right lateral pitch"},
+    {"BP_HMFREV", "Left finger reverse pitch"},
+    {"BP_HMFFOR", "Left finger forward pitch"},
+    {"BP_HRFSIZE", "Right finger hole size"},
+    {"BP_HRFLEFT", "Right finger left lateral pitch"},
+    {"BP_HRFRIGH", "Right finger right lateral pitch"},
+    {"BP_HRFREV", "Right finger reverse pitch"},
+    {"BP_HRFFOR", "Right finger forward pitch"},
+    {"BP_HSPANR", "Span to the right finger"},
+    {"BP_HSPANL", "Span to the left finger"},
+    {"BP_HHAND", "Hand"},
+    {"BP_HGRIPTY", "Grip type"},
+    {"BP_HNICKN", "Name to be put on the ball"},
+    {"BP_HPRO", "Measured By"},
+    {"BP_HINDEX", "Index"},
+    {"BP_HINDXSZ", "Index hole size"},
+    {"BP_HINDXFH", "Index hole from the finger hole"},
+    {"BP_HINDXTH", "Index hole from the thumb hole"},
+    {"BP_HPINKY", "Pinky"},
+    {"BP_HPNKYSZ", "Pinky hole size"},
+    {"BP_HPNKYFH", "Pinky hole from the finger hole"},
+    {"BP_HPNKYTH", "Pinky hole from the thumb hole"},
+    {"BP_HNOTHMB", "Doesn't use thumb"},
+    {"BP_HDATE", "Date"},
+    {"BP_HBEVEL", "Bevel"},
+    {"BP_HNOTE", "Note"},
+    {"BP_HFOVAL", "Finger Oval"},
+    {"BP_HMFCT", "Left finger cut"},
+    {"BP_HMFEM", "Left finger end mill"},
+    {"BP_HRFCT", "Right finger cut"},
+    {"BP_HRFEM", "Right finger end mill"},
+    {"BP_HSLUG", "Slug"},
+    {"BP_HFGRIP", "Full grip"},
+    {"BP_BIDNUM", "Bowler Id#"},
+    {"BP_BNAME", "Ball Name"},
+    {"BP_BWEIGHT", "Weight"},
+    {"BP_BTOPW", "Initial Top Wt."},
+    {"BP_BPINLOC", "Initial Pin Location"},
+    {"BP_BCOLOR", "Ball Color"},
+    {"BP_BSURF", "Surface"},
+    {"BP_BTOP", "Top Wt."},
+    {"BP_BBOTTOM", "Bot Wt."},
+    {"BP_BSIDE", "Side Wt."},
+    {"BP_BNEG", "Neg Wt."},
+    {"BP_BFINGER", "Finger Wt."},
+    {"BP_BTHUMB", "Thumb Wt."},
+    {"BP_BCG", "CG from PAP"},
+    {"BP_BPIN", "Pin from PAP"},
+    {"BP_BHOLE", "Wt. Hole - CG"},
+    {"BP_BDRILL", "Drilling"},
+    {"BP_BBALL", "Ball number"},
+    {"BP_BPRO", "Drilled By"},
+    {"BP_BDATE", "Date"},
+    {"BP_BPIND", "Pin Distance from CG"},
+    {"BP_BPINL", "Over Label Pin"},
+    {"BP_BSERNUM", "Serial #"},
+    {"BP_BHAND", "Hand"},
+    {"BP_BCARDNO", "Card # Drilled with"},
+    {"BP_BNOTES", "Note"},
+    {"BP_BUSED", "Used/Plugged Ball"},
+    {"BP_BPLTH", "Thumb plugged"},
+    {"BP_BPLMF", "Middle Finger plugged"},
+    {"BP_BPLRF", "Ring Finger plugged"},
+    {"BP_BPLWH", "Weight Hole plugged"},
+    {"BP_BPLIF", "Index Finger plugged"},
+    {"BP_BPLPF", "Pinky Finger plugged"},
+    {"BP_BPLRS", "Resurface"},
+    {"BP_BPLDB", "Repair Ball"},
+    {"BP_BMANUF", "Ball maker"},
+};
+
+// How a message names a column: the caption of its field on the bowler
+// screen, or the words above; never the column's own name.
+QString captionOf(const QString& column) {
+    static const QHash<QString, QString> captions = [] {
+        QHash<QString, QString> out;
+        for (const BowlerColumnValue& v : BowlerColumnValues(Bowler{}))
+            out.insert(v.column, v.caption);
+        for (const ColumnWords& w : kColumnWords)
+            out.insert(QString::fromLatin1(w.column), QString::fromLatin1(w.words));
+        return out;
+    }();
+    return captions.value(column.toUpper(), column);
+}
+
+// A value as a message quotes it: a long one is cut.
+QString quoted(const QString& text) {
+    constexpr qsizetype kShown = 40;
+    return text.size() <= kShown ? text : text.left(kShown) + QStringLiteral("...");
+}
+
+QString tooLong(const QString& caption, const QString& text, int size) {
+    return QStringLiteral("%1: %2 has %3 characters; the field takes at most %4.")
+        .arg(caption, quoted(text))
+        .arg(text.size())
+        .arg(size);
+}
+
+QString notADate(const QString& caption, const QString& text) {
+    return QStringLiteral("%1: %2 is not a date (dates are read as %3).")
+        .arg(caption, quoted(text), csv::dateForms());
+}
+
+QString readAs(const QString& file, const QString& encoding) {
+    return QStringLiteral("%1 was read as %2.").arg(file, encoding);
 }
 
 // ---- Export ------------------------------------------------------------
@@ -291,11 +434,32 @@ ImportedRow bowlerFromRow(const BowlerImportFile& file, const csv::Record& row, 
         else
             out.problems << QStringLiteral("Hand: %1 is not R or L.").arg(*it);
     }
+    // A date is taken only in a form that says which part is the day; a
+    // date of birth not given stays none.
+    auto date = [&out](const char* column, QString* text) {
+        if (text->isEmpty())
+            return;
+        if (const std::optional<QDate> d = csv::readDate(*text)) {
+            *text = ScreenDateText(*d);
+        } else {
+            out.problems << notADate(captionOf(QString::fromLatin1(column)), *text);
+            text->clear();
+        }
+    };
+    date("BP_PDOB", &b.dateOfBirth);
+    date("BP_PDATE", &b.dateEntered);
     // Names that are blank were reported already; every other column whose
     // value it cannot take is named with the reason.
-    for (const BowlerColumnValue& c : BowlerColumnValues(b))
-        if (!c.fits)
+    const TableDescriptor* t = tableDescriptor(QStringLiteral("BPBOWLER"));
+    for (const BowlerColumnValue& c : BowlerColumnValues(b)) {
+        if (c.fits)
+            continue;
+        const ColumnDescriptor* d = t->column(c.column);
+        if (d && d->type == ColumnType::Text && c.value.toString().size() > d->size)
+            out.problems << tooLong(c.caption, c.value.toString(), d->size);
+        else
             out.problems << c.caption + QStringLiteral(": ") + c.problem;
+    }
     return out;
 }
 
@@ -322,15 +486,46 @@ struct RestoreRows {
 };
 
 // A field of an exported file as the value to store, or why it cannot be.
-QVariant restoredValue(const ColumnDescriptor& c, const csv::Field& f, QString* problem) {
+// Text longer than its column is taken as stored (a restore is not data
+// entry, and an export must restore), with a note, where the columns can
+// hold it; a server's columns cannot, so there it is a problem.
+QVariant restoredValue(const ColumnDescriptor& c, const csv::Field& f, bool serverColumns,
+                       QString* problem, QString* note) {
     if (f.text.isEmpty())
         return f.quoted && c.type == ColumnType::Text ? QVariant(QStringLiteral("")) : QVariant();
-    QVariant v = csv::unguardFormula(f.text);
-    if (c.type == ColumnType::Date && !validateColumnValue(c, v).isEmpty())
-        if (const std::optional<QDate> date = ReadScreenDate(f.text))
-            v = *date;
-    *problem = validateColumnValue(c, v);
-    return storageValue(c, v);
+    const QString text = csv::unguardFormula(f.text);
+    const QString caption = captionOf(c.name);
+    switch (c.type) {
+    case ColumnType::Text:
+        if (text.size() > c.size) {
+            if (serverColumns)
+                *problem = tooLong(caption, text, c.size) +
+                           QStringLiteral("  The server's column cannot hold more.");
+            else
+                *note = tooLong(caption, text, c.size) + QStringLiteral("  Restored as it is.");
+        }
+        return text;
+    case ColumnType::Long:
+    case ColumnType::Integer:
+        if (!validateColumnValue(c, text).isEmpty()) {
+            const bool isLong = c.type == ColumnType::Long;
+            *problem = QStringLiteral("%1: %2 is not a whole number from %3 to %4.")
+                           .arg(caption, quoted(text))
+                           .arg(isLong ? -2147483648LL : -32768)
+                           .arg(isLong ? 2147483647LL : 32767);
+        }
+        return storageValue(c, text);
+    case ColumnType::Date:
+        // As exported (a date, or a date and time as stored), else a date in
+        // a form that says which part is the day; nothing else is guessed.
+        if (validateColumnValue(c, text).isEmpty())
+            return text;
+        if (const std::optional<QDate> date = csv::readDate(text))
+            return date->toString(Qt::ISODate);
+        *problem = notADate(caption, text);
+        return QVariant();
+    }
+    return text;
 }
 
 bool storedRowsExist(QString* why) {
@@ -448,6 +643,10 @@ QString BowlerColumnForHeader(const QString& header) {
     return headerTable().value(headerKey(header));
 }
 
+QString CsvColumnCaption(const QString& column) {
+    return captionOf(column);
+}
+
 BowlerImportFile ReadBowlerFile(const QString& path) {
     BowlerImportFile out;
     out.path = path;
@@ -525,12 +724,13 @@ CsvOutcome ImportBowlers(const BowlerImportFile& file, const CsvProgress& progre
         ImportedRow r = bowlerFromRow(file, row, zipAsTyped, today);
         if (r.problems.isEmpty()) {
             const QString key = nameKeyOf(r.bowler.lastName, r.bowler.firstName);
-            const QString exists =
-                QStringLiteral("Bowler's Name exist already, cannot save as a new bowler!");
             if (stored.contains(key))
-                r.problems << exists;
+                r.problems << QStringLiteral(
+                    "Bowler's Name exist already, cannot save as a new bowler!");
             else if (lineOfName.contains(key))
-                r.problems << exists + QStringLiteral(" (line %1)").arg(lineOfName.value(key));
+                r.problems << QStringLiteral("the name %1, %2 is also on line %3.")
+                                  .arg(NameKey(r.bowler.lastName), NameKey(r.bowler.firstName))
+                                  .arg(lineOfName.value(key));
             else
                 lineOfName.insert(key, row.line);
         }
@@ -578,12 +778,17 @@ CsvOutcome RestoreCsv(const QString& folder, const CsvProgress& progress) {
     QString why;
     if (storedRowsExist(&why))
         return failed(why);
+    // A shop file's text columns take text longer than their size; a
+    // server's refuse it.
+    const bool serverColumns =
+        SqlDialect::engineOf(data().database()) == SqlDialect::Engine::Server;
     CsvOutcome outcome;
     QList<RestoreRows> tables;
     QSet<qlonglong> bowlerIds;
     qint64 total = 0;
     for (const RestoreTable& r : kRestores) {
         const QString name = QString::fromLatin1(r.file);
+        const bool bowlerFile = qstrcmp(r.table, "BPBOWLER") == 0;
         RestoreRows rows;
         rows.table = tableDescriptor(QString::fromLatin1(r.table));
         QFile file(QDir(folder).filePath(name));
@@ -599,6 +804,7 @@ CsvOutcome RestoreCsv(const QString& folder, const CsvProgress& progress) {
                                                            : table.error);
             continue;
         }
+        outcome.readAs << readAs(name, table.encoding);
         QSet<QString> seen;
         for (const csv::Field& f : table.records.first().fields) {
             const ColumnDescriptor* c = rows.table->column(f.text.trimmed());
@@ -611,23 +817,40 @@ CsvOutcome RestoreCsv(const QString& folder, const CsvProgress& progress) {
                                      .arg(name, f.text.trimmed());
             rows.columns << c;
         }
-        QStringList missingKey;
-        for (const QString& k : rows.table->key)
+        // The key, and for bowlers the last name every lookup goes by.
+        QStringList required = rows.table->key;
+        if (bowlerFile)
+            required << QStringLiteral("BP_PLNAME");
+        QStringList missing;
+        for (const QString& k : std::as_const(required))
             if (!seen.contains(k))
-                missingKey << k;
-        if (!missingKey.isEmpty()) {
-            outcome.problems << QStringLiteral("%1 has no column %2.")
-                                    .arg(name, missingKey.join(QStringLiteral(", ")));
+                missing << QStringLiteral("%1 (its header is %2)").arg(captionOf(k), k);
+        if (!missing.isEmpty()) {
+            outcome.problems << QStringLiteral("%1 has no column for %2.")
+                                    .arg(name, missing.join(QStringLiteral(", ")));
             continue;
         }
+        // A column the file lacks gets no value, never the column's default
+        // (for a date that is the day the table was made: a false date).
+        const qsizetype headerCount = rows.columns.size();
+        for (const ColumnDescriptor& c : rows.table->columns)
+            if (!seen.contains(c.name))
+                rows.columns << &c;
         QHash<QString, int> lineOfKey;
+        struct NameSeen {
+            int line;
+            QString written;
+        };
+        QHash<QString, NameSeen> names; // by the key the bowler rules compare names with
         for (const csv::Record& record : table.records.mid(1)) {
             QVariantList values;
             QStringList keyParts;
             QVariant bowler;
+            QString last;
+            QString first;
             QStringList problems;
             for (qsizetype i = 0; i < record.fields.size(); ++i) {
-                if (i >= rows.columns.size()) {
+                if (i >= headerCount) {
                     if (!record.fields[i].text.isEmpty())
                         problems << QStringLiteral("more fields than the header row names.");
                     break;
@@ -636,40 +859,67 @@ CsvOutcome RestoreCsv(const QString& folder, const CsvProgress& progress) {
                 if (!c)
                     continue;
                 QString problem;
-                const QVariant v = restoredValue(*c, record.fields[i], &problem);
+                QString note;
+                values << restoredValue(*c, record.fields[i], serverColumns, &problem, &note);
                 if (!problem.isEmpty())
                     problems << problem;
-                values << v;
+                if (!note.isEmpty())
+                    outcome.notes
+                        << QStringLiteral("%1 line %2: %3").arg(name).arg(record.line).arg(note);
             }
-            // Fields the row does not reach are empty.
-            for (qsizetype i = record.fields.size(); i < rows.columns.size(); ++i)
+            // Fields the row does not reach, and columns the file lacks, are empty.
+            for (qsizetype i = std::min(record.fields.size(), headerCount); i < rows.columns.size();
+                 ++i)
                 if (rows.columns[i])
                     values << QVariant();
             int at = 0;
+            QStringList keyNames;
             for (const ColumnDescriptor* c : std::as_const(rows.columns)) {
                 if (!c)
                     continue;
                 const QVariant& v = values[at++];
                 if (rows.table->key.contains(c->name)) {
                     if (v.isNull())
-                        problems << QStringLiteral("%1 has no value.").arg(c->name);
+                        problems << QStringLiteral("%1 has no value.").arg(captionOf(c->name));
                     keyParts << v.toString();
+                    keyNames << captionOf(c->name) + QLatin1Char(' ') + v.toString();
                 }
                 if (c->name == QLatin1String(r.bowlerColumn))
                     bowler = v;
+                if (c->name == QLatin1String("BP_PLNAME"))
+                    last = v.toString();
+                else if (c->name == QLatin1String("BP_PFNAME"))
+                    first = v.toString();
             }
             const QString key = keyParts.join(QLatin1Char('/'));
             if (problems.isEmpty() && lineOfKey.contains(key))
-                problems << QStringLiteral("%1 %2 is also on line %3.")
-                                .arg(rows.table->key.join(QLatin1Char('/')), key)
+                problems << QStringLiteral("%1 is also on line %2.")
+                                .arg(keyNames.join(QStringLiteral(" with ")))
                                 .arg(lineOfKey.value(key));
             lineOfKey.insert(key, record.line);
-            if (problems.isEmpty() && r.table != QLatin1String("BPBOWLER") &&
-                !bowlerIds.contains(bowler.toLongLong()))
+            if (problems.isEmpty() && !bowlerFile && !bowlerIds.contains(bowler.toLongLong()))
                 problems << QStringLiteral("no bowler %1 in %2.")
                                 .arg(bowler.toString(), QLatin1String(kBowlersCsv));
-            if (r.table == QLatin1String("BPBOWLER") && !bowler.isNull())
+            if (bowlerFile && !bowler.isNull())
                 bowlerIds.insert(bowler.toLongLong());
+            if (bowlerFile) {
+                // What the bowler screen could never store: no last name, or
+                // a name the lookups (blind to letter case) cannot tell from
+                // an earlier one although it is written differently. The
+                // same name written the same way is kept: a stored bowler
+                // may take another's name on the screen too.
+                const QString written = last + QStringLiteral(", ") + first;
+                const auto earlier = names.constFind(nameKeyOf(last, first));
+                if (TrimmedLength(last) == 0)
+                    problems << QStringLiteral("Last name field cannot be blank!");
+                else if (earlier == names.cend())
+                    names.insert(nameKeyOf(last, first), {record.line, written});
+                else if (earlier->written != written)
+                    problems << QStringLiteral("the name %1 differs from %2 on line %3 only by "
+                                               "letter case.")
+                                    .arg(written, earlier->written)
+                                    .arg(earlier->line);
+            }
             for (const QString& p : std::as_const(problems))
                 outcome.problems
                     << QStringLiteral("%1 line %2: %3").arg(name).arg(record.line).arg(p);

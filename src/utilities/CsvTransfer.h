@@ -26,6 +26,7 @@ struct CsvOutcome {
     qint64 rows = 0;      // rows written (export) or stored (import)
     QStringList problems; // why it failed: one line per failing row or cause
     QStringList notes;    // what was left aside without failing (unknown headers)
+    QStringList readAs;   // each file read and its encoding: "bowlers.csv was read as UTF-8."
 };
 
 // Writes bowlers.csv, cards.csv and balls.csv into `folder`: UTF-8 with a
@@ -51,14 +52,23 @@ BowlerImportFile ReadBowlerFile(const QString& path);
 QStringList BowlerHeaderNames(const QString& column);
 // The BPBOWLER column a header stands for; empty when none.
 QString BowlerColumnForHeader(const QString& header);
+// How the user is told of a column of the three tables: the caption of its
+// field on the bowler or ball screen, or plain words.
+QString CsvColumnCaption(const QString& column);
 
 // Every row through the bowler rules: names upper-cased, both names given,
-// dates month-first or YYYY-MM-DD, zip and telephone numbers fitted to the
-// bowler screen's masks, values within their columns, no name that a stored
-// bowler or an earlier row already has. Stores every row with a new
+// dates YYYY-MM-DD or MM/DD/YYYY (no other form is guessed at; a missing date
+// entered is today, a missing date of birth none), zip and telephone numbers
+// fitted to the bowler screen's masks, values within their columns, no name
+// that a stored bowler or an earlier row already has. Stores every row with a new
 // identifier, or none when any row fails.
 CsvOutcome ImportBowlers(const BowlerImportFile& file, const CsvProgress& progress = {});
 
 // Restores an export (the three files in `folder`) into a shop that holds no
-// bowlers, cards or balls: every row and identifier as exported.
+// bowlers, cards or balls: every row and identifier as exported; a column a
+// file lacks stays without a value. Refused are the rows the bowler screen
+// could never have stored and the lookups by name would trip over: a bowler
+// without a last name, and a name that differs from an earlier row's only by
+// letter case. Text longer than its column is taken as stored, with a note,
+// on a shop file; a server's columns cannot hold it, so there it is refused.
 CsvOutcome RestoreCsv(const QString& folder, const CsvProgress& progress = {});

@@ -103,7 +103,8 @@ frmCSVIMPORT::frmCSVIMPORT(const BowlerImportFile& file, QWidget* parent) : QDia
     QStringList captions;
     for (qsizetype i = 0; i < file.headers.size(); ++i)
         captions << file.headers[i] + QLatin1Char('\n') +
-                        (file.columns[i].isEmpty() ? QStringLiteral("(ignored)") : file.columns[i]);
+                        (file.columns[i].isEmpty() ? QStringLiteral("(ignored)")
+                                                   : CsvColumnCaption(file.columns[i]));
     grdPREVIEW->setHorizontalHeaderLabels(captions);
     QStringList lines;
     for (qsizetype r = 0; r < shown; ++r) {

@@ -1,7 +1,10 @@
 #include "core/AppState.h"
 #include "core/Settings.h"
 #include "data/DataConnections.h"
+#include "data/Database.h"
 #include "data/Schema.h"
+#include "data/ShopLocation.h"
+#include "support/EngineFixture.h"
 #include "support/TestSupport.h"
 #include "utilities/Csv.h"
 #include "utilities/CsvTransfer.h"
@@ -142,6 +145,8 @@ private slots:
     void formulasComeBackAsStored();
     void reading_data();
     void reading();
+    void datesInOnlyTheirForms_data();
+    void datesInOnlyTheirForms();
     void exportThenRestoreGivesTheShopBack();
     void exportedFileLooksAsSpreadsheetsExpect();
     void importBowlers_data();
@@ -150,8 +155,12 @@ private slots:
     void cancelledRunsStoreNothing();
     void restoreRefusals_data();
     void restoreRefusals();
+    void exportOfWhatTheShopHoldsRestores();
+    void restoreLeavesMissingColumnsEmpty();
+    void restoreOnAServerRefusesTextItsColumnsCannotHold();
     void menuCommands();
     void commandLine();
+    void commandLineSaysWhatItRead();
 
 private:
     std::unique_ptr<ShopFolder> m_shop;
@@ -245,6 +254,36 @@ void TestCsv::reading_data() {
                                                              8)
                                                << "\t"
                                                << "UTF-16" << QStringList{"1: a|é"} << "";
+    const QString resave = " is not UTF-8 text.  Save the file as \"CSV UTF-8\" in the "
+                           "spreadsheet and import it again.";
+    QTest::newRow("UTF-8 throughout, accents and CJK")
+        << QByteArray("M\xC3\x9CLLER\n\xE5\xB1\xB1\xE7\x94\xB0\n") << ","
+        << "UTF-8" << QStringList{"1: MÜLLER", "2: 山田"} << "";
+    QTest::newRow("UTF-8 with one Windows-1252 row")
+        << QByteArray("M\xC3\x9CLLER\r\n\xE5\xB1\xB1\xE7\x94\xB0\r\nM\xFCLLER\r\n") << ","
+        << "UTF-8" << QStringList{} << "Line 3" + resave;
+    QTest::newRow("Windows-1252 first, UTF-8 later")
+        << QByteArray("a\n\"M\xFCL\nLER\"\nM\xC3\x9CLLER\n") << ","
+        << "UTF-8" << QStringList{} << "Line 2" + resave;
+    QTest::newRow("byte-order mark, then a byte that is not UTF-8")
+        << QByteArray("\xEF\xBB\xBF"
+                      "a\rb\xE9\r")
+        << ","
+        << "UTF-8" << QStringList{} << "Line 2" + resave;
+    QTest::newRow("surrogate and overlong forms are not UTF-8")
+        << QByteArray("\xC3\xA9\n\xED\xA0\x80\n\xC0\xAF\n") << ","
+        << "UTF-8" << QStringList{} << "Line 2" + resave;
+    QTest::newRow("no UTF-8 sequence at all: Windows-1252")
+        << QByteArray("\xC0\xAF,\xE9\x80\n") << ","
+        << "Windows-1252" << QStringList{"1: À¯|é€"} << "";
+    QTest::newRow("NUL in a value")
+        << QByteArray("a,b\r\n1,SM\0ITH\r\n", 15) << ","
+        << "UTF-8" << QStringList{}
+        << "Line 2 holds a NUL character (code 0), which no value can hold.";
+    QTest::newRow("NUL in a Windows-1252 file")
+        << QByteArray("a\n\xE9\n\xE9\0\n", 7) << ","
+        << "Windows-1252" << QStringList{}
+        << "Line 3 holds a NUL character (code 0), which no value can hold.";
     QTest::newRow("quote left open") << QByteArray("a,b\n1,\"open\n2,3\n") << ","
                                      << "UTF-8" << QStringList{}
                                      << "Line 2: a quoted field is not closed before the end of "
@@ -276,6 +315,35 @@ void TestCsv::reading() {
     QCOMPARE(got, records);
 }
 
+void TestCsv::datesInOnlyTheirForms_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDate>("date"); // invalid: no date
+    QTest::newRow("YYYY-MM-DD") << "1990-03-04" << QDate(1990, 3, 4);
+    QTest::newRow("YYYY-M-D, spaces around") << " 1990-3-4 " << QDate(1990, 3, 4);
+    QTest::newRow("MM/DD/YYYY") << "03/04/1990" << QDate(1990, 3, 4);
+    QTest::newRow("M/D/YYYY") << "3/4/1990" << QDate(1990, 3, 4);
+    QTest::newRow("12/31") << "12/31/2023" << QDate(2023, 12, 31);
+    QTest::newRow("dots") << "04.03.1990" << QDate();
+    QTest::newRow("dashes month first") << "03-04-1990" << QDate();
+    QTest::newRow("two-digit year") << "3/4/90" << QDate();
+    QTest::newRow("day first past 12") << "25/12/1990" << QDate();
+    QTest::newRow("no such day") << "2/30/2000" << QDate();
+    QTest::newRow("slashes year first") << "1990/03/04" << QDate();
+    QTest::newRow("year 90 in full form") << "0090-03-04" << QDate();
+    QTest::newRow("words") << "4 March 1990" << QDate();
+    QTest::newRow("date and time") << "1990-03-04 10:00:00" << QDate();
+    QTest::newRow("empty") << "" << QDate();
+}
+
+void TestCsv::datesInOnlyTheirForms() {
+    QFETCH(QString, text);
+    QFETCH(QDate, date);
+    const std::optional<QDate> read = csv::readDate(text);
+    QCOMPARE(read.has_value(), date.isValid());
+    if (read)
+        QCOMPARE(*read, date);
+}
+
 void TestCsv::exportThenRestoreGivesTheShopBack() {
     QVERIFY(fillShop(10000));
     const QList<QList<QStringList>> before = wholeShop();
@@ -291,6 +359,9 @@ void TestCsv::exportThenRestoreGivesTheShopBack() {
     const CsvOutcome restored = RestoreCsv(out.path());
     QVERIFY2(restored.ok, qPrintable(restored.problems.join('\n')));
     QVERIFY(restored.notes.isEmpty());
+    QCOMPARE(restored.readAs,
+             (QStringList{"bowlers.csv was read as UTF-8.", "cards.csv was read as UTF-8.",
+                          "balls.csv was read as UTF-8."}));
     QCOMPARE(restored.rows, 10600);
     const QList<QList<QStringList>> after = wholeShop();
     for (int t = 0; t < 3; ++t) {
@@ -339,15 +410,34 @@ void TestCsv::importBowlers_data() {
                   "Roe,Rick,1985-12-01,,123456789,\r\n"
         << QStringList{}
         << QStringList{
-               "DOE.BP_PFNAME=JANE",   "DOE.BP_PDOB=1990-03-04",  "DOE.BP_PTNUM1=(555) 123-4567",
-               "DOE.BP_PZCODE=12345-", "DOE.BP_PDATE=2024-06-15", "ROE.BP_PZCODE=12345-6789",
-               "ROE.BP_PTNUM1=",       "ROE.BP_CHAND=R",          "ROE.BP_PMAILLIST=N"};
+               "DOE.BP_PFNAME=JANE",    "DOE.BP_PDOB=1990-03-04",  "DOE.BP_PTNUM1=(555) 123-4567",
+               "DOE.BP_PZCODE=12345-",  "DOE.BP_PDATE=2024-06-15", "ROE.BP_PZCODE=12345-6789",
+               "ROE.BP_PTNUM1=",        "ROE.BP_CHAND=R",          "ROE.BP_PMAILLIST=N",
+               "ROE.BP_PDOB=1985-12-01"};
+    // Only forms that say which part is the day; a date of birth not given
+    // stays none, a date entered not given is today.
+    const QString forms = " is not a date (dates are read as YYYY-MM-DD or MM/DD/YYYY).";
     QTest::newRow("bad date") << head + "DOE,JANE,13/45/1990,,,\r\n"
-                              << QStringList{"Line 2: DOB: 13/45/1990 is not a date."}
-                              << QStringList{};
+                              << QStringList{"Line 2: DOB: 13/45/1990" + forms} << QStringList{};
+    QTest::newRow("dates with dots, two-digit years and words are refused")
+        << QByteArray("Last Name;First Name;DOB;Date Entered\r\n"
+                      "DOE;JANE;04.03.1990;\r\nROE;RICK;3/4/90;2024-13-01\r\n"
+                      "POE;ED;4 March 1990;1990/03/04\r\n")
+        << QStringList{"Line 2: DOB: 04.03.1990" + forms, "Line 3: DOB: 3/4/90" + forms,
+                       "Line 3: Date Entered: 2024-13-01" + forms,
+                       "Line 4: DOB: 4 March 1990" + forms,
+                       "Line 4: Date Entered: 1990/03/04" + forms}
+        << QStringList{};
+    QTest::newRow("no date given")
+        << QByteArray("Last Name,First Name,DOB,Date Entered\r\nDOE,JANE,,\r\n"
+                      "ROE,RICK,03/04/1990,12/31/2023\r\n")
+        << QStringList{}
+        << QStringList{"DOE.BP_PDOB=<null>", "DOE.BP_PDATE=2024-06-15", "ROE.BP_PDOB=1990-03-04",
+                       "ROE.BP_PDATE=2023-12-31"};
     QTest::newRow("name over its column")
         << head + "ABCDEFGHIJKLMNOPQRSTU,JANE,,,,\r\n"
-        << QStringList{"Line 2: Last Name: BP_PLNAME holds at most 20 characters."}
+        << QStringList{"Line 2: Last Name: ABCDEFGHIJKLMNOPQRSTU has 21 characters; the field "
+                       "takes at most 20."}
         << QStringList{};
     QTest::newRow("name of a stored bowler")
         << head + "doe,jane,,,,\r\nsmith,John,,,,\r\n"
@@ -355,15 +445,14 @@ void TestCsv::importBowlers_data() {
         << QStringList{};
     QTest::newRow("name twice in the file")
         << head + "DOE,JANE,,,,\r\nDoe,Jane,,,,\r\n"
-        << QStringList{"Line 3: Bowler's Name exist already, cannot save as a new bowler! (line 2)"}
-        << QStringList{};
+        << QStringList{"Line 3: the name DOE, JANE is also on line 2."} << QStringList{};
     QTest::newRow("blank names") << head + " ,JANE,,,,\r\nDOE,,,,,\r\n"
                                  << QStringList{"Line 2: Last name field cannot be blank!",
                                                 "Line 3: First name field cannot be blank!"}
                                  << QStringList{};
     QTest::newRow("line break inside quotes counts its lines")
         << head + "DOE,JANE,,,,\"two\r\nlines\"\r\nROE,RICK,2/30/2000,,,\r\n"
-        << QStringList{"Line 4: DOB: 2/30/2000 is not a date."} << QStringList{};
+        << QStringList{"Line 4: DOB: 2/30/2000" + forms} << QStringList{};
     QTest::newRow("masks") << head + "DOE,JANE,,12,ABCDE,\r\n"
                            << QStringList{"Line 2: Home Phone: 12 does not fit (###) ###-####.",
                                           "Line 2: Zip: ABCDE does not fit #####-####."}
@@ -372,11 +461,27 @@ void TestCsv::importBowlers_data() {
         << QByteArray("\xEF\xBB\xBF"
                       "Last Name;First Name;Hand;Mailing List\r\n"
                       "DOE;JANE;L;Y\r\n")
-        << QStringList{} << QStringList{"DOE.BP_CHAND=L", "DOE.BP_PMAILLIST=Y"};
+        << QStringList{}
+        << QStringList{"DOE.BP_CHAND=L", "DOE.BP_PMAILLIST=Y", "DOE.BP_PDOB=<null>",
+                       "DOE.BP_PDATE=2024-06-15"};
     QTest::newRow("Latin-1 bytes")
         << QByteArray("Last Name,First Name,Note\nm\xFCller,j\xE9r\xF4me,"
                       "\x80 5 \x96 paid\n")
         << QStringList{} << QStringList{"MÜLLER.BP_PFNAME=JÉRÔME", "MÜLLER.BP_PNOTE=€ 5 – paid"};
+    QTest::newRow("UTF-8 with one Windows-1252 row")
+        << QByteArray("Last Name,First Name\n\xC3\x98STERG\xC3\x85RD,ANNA\n"
+                      "\xE5\xB1\xB1\xE7\x94\xB0,TARO\nM\xFCLLER,HANS\n")
+        << QStringList{"Line 4 is not UTF-8 text.  Save the file as \"CSV UTF-8\" in the "
+                       "spreadsheet and import it again."}
+        << QStringList{};
+    QTest::newRow("UTF-8 throughout")
+        << QByteArray("Last Name,First Name\n\xC3\x98sterg\xC3\xA5rd,ANNA\n"
+                      "\xE5\xB1\xB1\xE7\x94\xB0,TARO\n")
+        << QStringList{} << QStringList{"ØSTERGÅRD.BP_PFNAME=ANNA", "山田.BP_PFNAME=TARO"};
+    QTest::newRow("NUL in a name")
+        << QByteArray("Last Name,First Name\nDOE,JANE\nSM\0ITH,JOHN\n", 42)
+        << QStringList{"Line 3 holds a NUL character (code 0), which no value can hold."}
+        << QStringList{};
     QTest::newRow("bad hand and flag")
         << QByteArray("Last Name,First Name,BP_CHAND,BP_PMAILLIST\nDOE,JANE,X,maybe\n")
         << QStringList{"Line 2: Include bowler on mailing list: maybe is not Y or N.",
@@ -465,25 +570,69 @@ void TestCsv::restoreRefusals_data() {
     QTest::addColumn<QByteArray>("bowlersFile");
     QTest::addColumn<QByteArray>("cardsFile");
     QTest::addColumn<QStringList>("problems");
-    const QByteArray noBalls = "BP_BIDNUM,BP_BBALL\r\n";
+    const QByteArray noCards = "BP_HIDNUM,BP_HCARD\r\n";
+    const QByteArray head = "BP_PIDNUM,BP_PLNAME,BP_PFNAME\r\n";
     QTest::newRow("identifier twice")
-        << QByteArray("BP_PIDNUM,BP_PLNAME\r\n1,A\r\n1,B\r\n")
-        << QByteArray("BP_HIDNUM,BP_HCARD\r\n")
-        << QStringList{"bowlers.csv line 3: BP_PIDNUM 1 is also on line 2."};
+        << QByteArray("BP_PIDNUM,BP_PLNAME\r\n1,A\r\n1,B\r\n") << noCards
+        << QStringList{"bowlers.csv line 3: Bowler Id# 1 is also on line 2."};
+    QTest::newRow("card twice") << QByteArray("BP_PIDNUM,BP_PLNAME\r\n1,A\r\n")
+                                << QByteArray("BP_HIDNUM,BP_HCARD\r\n1,1\r\n1,1\r\n")
+                                << QStringList{"cards.csv line 3: Bowler Id# 1 with Card number 1 "
+                                               "is also on line 2."};
     QTest::newRow("card of no bowler")
         << QByteArray("BP_PIDNUM,BP_PLNAME\r\n1,A\r\n")
         << QByteArray("BP_HIDNUM,BP_HCARD\r\n2,1\r\n")
         << QStringList{"cards.csv line 2: no bowler 2 in bowlers.csv."};
     QTest::newRow("values the columns cannot take")
-        << QByteArray("BP_PIDNUM,BP_PSTATE,BP_PDOB\r\nx,MICH,soon\r\n")
+        << QByteArray("BP_PIDNUM,BP_PLNAME,BP_PDOB\r\nx,A,soon\r\n")
         << QByteArray("BP_HIDNUM,BP_HCARD\r\n")
-        << QStringList{"bowlers.csv line 2: BP_PIDNUM must be a whole number from -2147483648 "
+        << QStringList{"bowlers.csv line 2: Bowler Id#: x is not a whole number from -2147483648 "
                        "to 2147483647.",
-                       "bowlers.csv line 2: BP_PSTATE holds at most 2 characters.",
-                       "bowlers.csv line 2: BP_PDOB is not a valid date."};
+                       "bowlers.csv line 2: DOB: soon is not a date (dates are read as "
+                       "YYYY-MM-DD or MM/DD/YYYY)."};
+    QTest::newRow("dates are never guessed")
+        << QByteArray("BP_PIDNUM,BP_PLNAME,BP_PDOB\r\n1,A,04.03.1990\r\n2,B,3/4/90\r\n")
+        << QByteArray("BP_HIDNUM,BP_HCARD,BP_HDATE\r\n1,1,31.12.2023\r\n")
+        << QStringList{"bowlers.csv line 2: DOB: 04.03.1990 is not a date (dates are read as "
+                       "YYYY-MM-DD or MM/DD/YYYY).",
+                       "bowlers.csv line 3: DOB: 3/4/90 is not a date (dates are read as "
+                       "YYYY-MM-DD or MM/DD/YYYY).",
+                       "cards.csv line 2: Date: 31.12.2023 is not a date (dates are read as "
+                       "YYYY-MM-DD or MM/DD/YYYY)."};
+    QTest::newRow("more fields than headers")
+        << QByteArray("BP_PIDNUM,BP_PLNAME\r\n1,A,extra\r\n") << noCards
+        << QStringList{"bowlers.csv line 2: more fields than the header row names."};
     QTest::newRow("key column missing")
-        << QByteArray("BP_PLNAME\r\nA\r\n") << QByteArray("BP_HIDNUM,BP_HCARD\r\n")
-        << QStringList{"bowlers.csv has no column BP_PIDNUM."};
+        << QByteArray("BP_PLNAME\r\nA\r\n") << noCards
+        << QStringList{"bowlers.csv has no column for Bowler Id# (its header is BP_PIDNUM)."};
+    QTest::newRow("last name column missing")
+        << QByteArray("BP_PIDNUM,BP_PFNAME\r\n1,JOHN\r\n") << noCards
+        << QStringList{"bowlers.csv has no column for Last Name (its header is BP_PLNAME)."};
+    QTest::newRow("no last name") << head + "1,,JOHN\r\n2,\"  \",ANN\r\n3,\"\",\r\n4,X,\r\n"
+                                  << noCards
+                                  << QStringList{
+                                         "bowlers.csv line 2: Last name field cannot be blank!",
+                                         "bowlers.csv line 3: Last name field cannot be blank!",
+                                         "bowlers.csv line 4: Last name field cannot be blank!"};
+    QTest::newRow("names that differ only by letter case")
+        << head + "1,SMITH,JOHN\r\n2,smith,john\r\n3,SMITH,JOHN\r\n4,Smith,JOHN\r\n5,ÉLODIE,ANN\r\n"
+                  "6,élodie,ANN\r\n"
+        << noCards
+        << QStringList{"bowlers.csv line 3: the name smith, john differs from SMITH, JOHN on "
+                       "line 2 only by letter case.",
+                       "bowlers.csv line 5: the name Smith, JOHN differs from SMITH, JOHN on "
+                       "line 2 only by letter case.",
+                       "bowlers.csv line 7: the name élodie, ANN differs from ÉLODIE, ANN on "
+                       "line 6 only by letter case."};
+    QTest::newRow("mixed encodings")
+        << head + "1,\xC3\x98STERG\xC3\x85RD,ANNA\r\n"
+        << QByteArray("BP_HIDNUM,BP_HCARD,BP_HNOTE\r\n1,1,caf\xC3\xA9\r\n1,2,M\xFC\r\n")
+        << QStringList{"cards.csv: Line 3 is not UTF-8 text.  Save the file as \"CSV UTF-8\" in "
+                       "the spreadsheet and import it again."};
+    QTest::newRow("NUL in a value")
+        << QByteArray("BP_PIDNUM,BP_PLNAME\r\n1,SM\0ITH\r\n", 31) << noCards
+        << QStringList{"bowlers.csv: Line 2 holds a NUL character (code 0), which no value can "
+                       "hold."};
 }
 
 void TestCsv::restoreRefusals() {
@@ -498,6 +647,96 @@ void TestCsv::restoreRefusals() {
     QVERIFY(!o.ok);
     QCOMPARE(o.problems, problems);
     QCOMPARE(bowlers(), 0);
+}
+
+void TestCsv::exportOfWhatTheShopHoldsRestores() {
+    // What other programs or older versions left in a shop file: text longer
+    // than its column, a name twice (a stored bowler may take another's name
+    // on the bowler screen), a bowler without a first name or any date.
+    const QString address = QString("12345 Long Boulevard North, #7").append('B');
+    QCOMPARE(address.size(), 31);
+    QVERIFY(ShopFolder::exec("INSERT INTO BPBOWLER (BP_PIDNUM, BP_PLNAME, BP_PFNAME, BP_PADDR1, "
+                             "BP_PDOB, BP_PDATE) VALUES (1, 'SMITH', 'JOHN', ?, NULL, NULL)",
+                             {address}));
+    QVERIFY(ShopFolder::addBowler(2, "SMITH", "JOHN"));
+    QVERIFY(ShopFolder::exec("INSERT INTO BPBOWLER (BP_PIDNUM, BP_PLNAME) VALUES (3, 'ACME')"));
+    QVERIFY(ShopFolder::exec("INSERT INTO BPBALL (BP_BIDNUM, BP_BBALL, BP_BNAME) VALUES "
+                             "(2, 1, 'A BALL NAME THAT RUNS PAST THIRTY')"));
+    const QList<QList<QStringList>> before = wholeShop();
+    QTemporaryDir out;
+    QVERIFY(ExportCsv(out.path()).ok);
+    m_shop.reset();
+    m_shop = std::make_unique<ShopFolder>();
+    QVERIFY(m_shop->ready());
+    const CsvOutcome o = RestoreCsv(out.path());
+    QVERIFY2(o.ok, qPrintable(o.problems.join('\n')));
+    QCOMPARE(o.notes, (QStringList{"bowlers.csv line 2: Address: " + address.left(30) +
+                                       "B has 31 characters; the field takes at most 30.  "
+                                       "Restored as it is.",
+                                   "balls.csv line 2: Ball Name: A BALL NAME THAT RUNS PAST "
+                                   "THIRTY has 33 characters; the field takes at most 30.  "
+                                   "Restored as it is."}));
+    QCOMPARE(wholeShop(), before);
+}
+
+void TestCsv::restoreLeavesMissingColumnsEmpty() {
+    QTemporaryDir in;
+    writeAllBytes(QDir(in.path()).filePath("bowlers.csv"),
+                  "BP_PIDNUM,BP_PLNAME,BP_PFNAME,BP_PDATE\r\n1,DOE,JANE,3/4/1990\r\n");
+    writeAllBytes(QDir(in.path()).filePath("cards.csv"), "BP_HIDNUM,BP_HCARD\r\n1,1\r\n");
+    writeAllBytes(QDir(in.path()).filePath("balls.csv"), "BP_BIDNUM,BP_BBALL\r\n1,1\r\n");
+    const CsvOutcome o = RestoreCsv(in.path());
+    QVERIFY2(o.ok, qPrintable(o.problems.join('\n')));
+    // No date of birth is made up from the column's default, nor any other value.
+    QCOMPARE(storedOf("DOE", "BP_PDOB"), QString("<null>"));
+    QCOMPARE(storedOf("DOE", "BP_PDATE"), QString("1990-03-04"));
+    QCOMPARE(storedOf("DOE", "BP_PADDR1"), QString("<null>"));
+    QCOMPARE(ShopFolder::count("SELECT COUNT(*) FROM BPHAND WHERE BP_HDATE IS NULL"), 1);
+    QCOMPARE(ShopFolder::count(
+                 "SELECT COUNT(*) FROM BPBALL WHERE BP_BDATE IS NULL AND BP_BCARDNO IS NULL"),
+             1);
+}
+
+void TestCsv::restoreOnAServerRefusesTextItsColumnsCannotHold() {
+    if (testServerConnection().isEmpty())
+        QSKIP("ORBPRO_TEST_PG is not set");
+    TestServerDatabase server;
+    QVERIFY(server.ready());
+    QVERIFY(SetDataConnections(DataMode::Unload, QString()));
+    SetServerConnection(server.connection());
+    struct Back {
+        ~Back() {
+            SetDataConnections(DataMode::Unload, QString());
+            SetServerConnection(QString());
+        }
+    } back;
+    AppState.databasePath = ShopDatabasePath("BPDATA.MDB");
+    QVERIFY(OpenOrCreateDatabase(AppState.databasePath));
+    QVERIFY(SetDataConnections(DataMode::Load, AppState.databasePath));
+
+    // The server's column holds 30 characters at most: refused before
+    // anything is written, with the file, the line and the field.
+    QTemporaryDir in;
+    writeAllBytes(QDir(in.path()).filePath("bowlers.csv"),
+                  "BP_PIDNUM,BP_PLNAME,BP_PADDR1\r\n1,DOE,\"12345 Long Boulevard North, #7B\"\r\n"
+                  "2,ROE,\r\n");
+    writeAllBytes(QDir(in.path()).filePath("cards.csv"), "BP_HIDNUM,BP_HCARD\r\n");
+    writeAllBytes(QDir(in.path()).filePath("balls.csv"), "BP_BIDNUM,BP_BBALL\r\n");
+    const CsvOutcome o = RestoreCsv(in.path());
+    QVERIFY(!o.ok);
+    QCOMPARE(o.problems, QStringList{"bowlers.csv line 2: Address: 12345 Long Boulevard North, "
+                                     "#7B has 31 characters; the field takes at most 30.  The "
+                                     "server's column cannot hold more."});
+    QCOMPARE(bowlers(), 0);
+
+    // What the server's columns hold restores, and a column the files lack
+    // gets no value there either.
+    writeAllBytes(QDir(in.path()).filePath("bowlers.csv"),
+                  "BP_PIDNUM,BP_PLNAME,BP_PADDR1\r\n1,DOE,\"12345 Long Boulevard North, #7\"\r\n");
+    const CsvOutcome good = RestoreCsv(in.path());
+    QVERIFY2(good.ok, qPrintable(good.problems.join('\n')));
+    QCOMPARE(storedOf("DOE", "BP_PADDR1"), QString("12345 Long Boulevard North, #7"));
+    QCOMPARE(storedOf("DOE", "BP_PDOB"), QString("<null>"));
 }
 
 void TestCsv::menuCommands() {
@@ -528,7 +767,7 @@ void TestCsv::menuCommands() {
                  QString("Ignored columns: Shoe Size"));
         auto* grid = w->findChild<QTableWidget*>("grdPREVIEW");
         QCOMPARE(grid->rowCount(), 2);
-        QCOMPARE(grid->horizontalHeaderItem(0)->text(), QString("Last Name\nBP_PLNAME"));
+        QCOMPARE(grid->horizontalHeaderItem(0)->text(), QString("Last Name\nLast Name"));
         QCOMPARE(grid->horizontalHeaderItem(2)->text(), QString("Shoe Size\n(ignored)"));
         QCOMPARE(grid->item(1, 0)->text(), QString("ROE"));
         QCOMPARE(grid->verticalHeaderItem(1)->text(), QString("3"));
@@ -605,7 +844,9 @@ void TestCsv::commandLine() {
     QString err;
     QCOMPARE(run({"--import-bowlers", good, "--shop", shop.path()}), 0);
     QCOMPARE(run({"--import-bowlers", bad, "--shop", shop.path()}, &err), 1);
-    QVERIFY2(err.contains("Line 2: DOB: 99/99/1999 is not a date.\n"), qPrintable(err));
+    QVERIFY2(err.contains("Line 2: DOB: 99/99/1999 is not a date (dates are read as YYYY-MM-DD "
+                          "or MM/DD/YYYY).\n"),
+             qPrintable(err));
     QVERIFY(err.contains("Line 3: Last name field cannot be blank!\n"));
     QCOMPARE(run({"--export-csv", out.path(), "--shop", shop.path()}), 0);
     QVERIFY(readAllBytes(QDir(out.path()).filePath("bowlers.csv")).contains("\"a,\nb\""));
@@ -613,6 +854,42 @@ void TestCsv::commandLine() {
     QVERIFY(err.contains("already holds bowlers"));
     QCOMPARE(run({"--import-csv", out.path(), "--shop", empty.path()}), 0);
     QCOMPARE(run({"--export-csv", QDir(out.path()).filePath("none"), "--shop", empty.path()}), 1);
+}
+
+void TestCsv::commandLineSaysWhatItRead() {
+    const QString binary = qEnvironmentVariable("ORBPRO_BINARY");
+    QVERIFY(QFileInfo::exists(binary));
+    QTemporaryDir shop;
+    QTemporaryDir empty;
+    QTemporaryDir out;
+    auto run = [&binary](const QStringList& args, QString* err) {
+        QProcess p;
+        p.setProgram(binary);
+        p.setArguments(args);
+        p.start();
+        p.waitForFinished(60000);
+        *err = QString::fromLocal8Bit(p.readAllStandardError());
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    };
+    writeAllBytes("mixed.csv",
+                  "Last Name,First Name\n\xC3\x98STERG\xC3\x85RD,ANNA\nM\xFCLLER,HANS\n");
+    writeAllBytes("latin.csv", "Last Name,First Name\nM\xDCLLER,J\xC9R\xD4ME\n");
+    const QString mixed = QDir::current().filePath("mixed.csv");
+    const QString latin = QDir::current().filePath("latin.csv");
+    QString err;
+    QCOMPARE(run({"--import-bowlers", mixed, "--shop", shop.path()}, &err), 1);
+    QVERIFY2(
+        err.contains("orbpro: Line 3 is not UTF-8 text.  Save the file as \"CSV UTF-8\" in the "
+                     "spreadsheet and import it again.\n"),
+        qPrintable(err));
+    QCOMPARE(run({"--import-bowlers", latin, "--shop", shop.path()}, &err), 0);
+    QVERIFY2(err.contains("orbpro: note: " + latin + " was read as Windows-1252.\n"),
+             qPrintable(err));
+    QCOMPARE(run({"--export-csv", out.path(), "--shop", shop.path()}, &err), 0);
+    QCOMPARE(run({"--import-csv", out.path(), "--shop", empty.path()}, &err), 0);
+    for (const char* name : {"bowlers.csv", "cards.csv", "balls.csv"})
+        QVERIFY2(err.contains(QString("orbpro: note: %1 was read as UTF-8.\n").arg(name)),
+                 qPrintable(err));
 }
 
 QTEST_MAIN(TestCsv)
