@@ -1,6 +1,7 @@
 #include "data/DataConnection.h"
 
 #include "core/ValueHelpers.h"
+#include "data/LongWrite.h"
 #include "data/RowReader.h"
 #include "data/Schema.h"
 #include "data/SourceShape.h"
@@ -35,6 +36,12 @@ QSet<QString>& lostConnections() {
     return lost;
 }
 
+// What the station holding the shop's write lock announced it is doing, as
+// the words for the user; empty when it announced nothing.
+QString longWriteHolding(const QString& connectionName) {
+    return LongWriteMessage(LongWriteElsewhere(QSqlDatabase::database(connectionName, false)));
+}
+
 // A statement failed: the reason goes to `error`. On the server a lost
 // connection is told as such, and the handle is made again on the next use
 // (nothing of the transaction survived on the server, so nothing
@@ -42,8 +49,13 @@ QSet<QString>& lostConnections() {
 void noteFailure(QString& error, bool& inTransaction, const QString& connectionName,
                  const QString& databaseName, const QSqlError& e) {
     error = errorText(e);
-    if (SqlDialect::engineOf(databaseName) != SqlDialect::Engine::Server)
+    if (SqlDialect::engineOf(databaseName) != SqlDialect::Engine::Server) {
+        // A file locked by another station's long write: say what it does.
+        if (SqlDialect::isBusy(e))
+            if (const QString why = longWriteHolding(connectionName); !why.isEmpty())
+                error = why;
         return;
+    }
     bool lost = SqlDialect::isConnectionLost(e);
     if (!lost && e.nativeErrorCode().isEmpty())
         lost = !QSqlQuery(QSqlDatabase::database(connectionName, false))
@@ -1122,7 +1134,16 @@ bool DataConnection::beginWrite() {
                 .exec(QStringLiteral("ROLLBACK"));
             m_error = why;
         }
-        if (!busy || waited.elapsed() >= SqlDialect::kWriteWaitMs)
+        if (!busy)
+            return false;
+        // Another station's announced long write is not waited out: the user
+        // learns at once what it is and when to try again. (On the server
+        // the question is asked only after the refused transaction ended.)
+        if (const QString why = longWriteHolding(m_connectionName); !why.isEmpty()) {
+            m_error = why;
+            return false;
+        }
+        if (waited.elapsed() >= SqlDialect::kWriteWaitMs)
             return false;
         ++m_busyRetries;
         pauseBeforeRetry(attempt);

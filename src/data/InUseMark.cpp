@@ -62,14 +62,23 @@ Handle handleFor(const QString& path) {
 
 // 0 when set, otherwise errno (EAGAIN or EACCES while another copy holds a
 // conflicting mark).
-int setMark(int fd, short type) {
+int setMark(int fd, short type, off_t byte = kMarkByte) {
     struct flock lock {};
     lock.l_type = type;
     lock.l_whence = SEEK_SET;
-    lock.l_start = kMarkByte;
+    lock.l_start = byte;
     lock.l_len = 1;
     lock.l_pid = 0;
     return ::fcntl(fd, F_OFD_SETLK, &lock) == 0 ? 0 : errno;
+}
+
+// The byte of one long write: just past the in-use mark.
+off_t activityByte(int activity) {
+    return kMarkByte + activity;
+}
+
+bool validActivity(int activity) {
+    return activity >= 1 && activity <= kFileActivities;
 }
 
 bool conflict(int error) {
@@ -117,4 +126,27 @@ DatabaseAlone::~DatabaseAlone() {
         return;
     // This copy's own mark, if it was on the same file, is taken up again.
     setMark(m_handle, m_handle == g_marked ? F_RDLCK : F_UNLCK);
+}
+
+bool MarkFileActivity(const QString& path, int activity, bool on) {
+    if (!validActivity(activity))
+        return false;
+    const Handle h = handleFor(path);
+    return h.fd >= 0 && setMark(h.fd, on ? F_RDLCK : F_UNLCK, activityByte(activity)) == 0;
+}
+
+bool FileActivityElsewhere(const QString& path, int activity) {
+    if (!validActivity(activity))
+        return false;
+    const Handle h = handleFor(path);
+    if (h.fd < 0)
+        return false;
+    // Asked as for a lock of its own: only another copy's mark stands in the way.
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = activityByte(activity);
+    lock.l_len = 1;
+    lock.l_pid = 0;
+    return ::fcntl(h.fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
 }

@@ -30,3 +30,14 @@ private:
     int m_handle = -1;
     bool m_refused = false;
 };
+
+// A long write under way in this copy (numbered from 1, at most
+// kFileActivities), marked on a byte of its own so other copies can read it
+// while the write lock keeps them out. Marks of one number from several
+// copies do not exclude each other.
+inline constexpr int kFileActivities = 8;
+// Sets (or, with `on` false, clears) this copy's mark; false when the file
+// cannot be marked.
+bool MarkFileActivity(const QString& path, int activity, bool on);
+// Whether another copy has the file marked with that activity.
+bool FileActivityElsewhere(const QString& path, int activity);

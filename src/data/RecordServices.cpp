@@ -55,24 +55,29 @@ qlonglong NextNumberOn(DataConnection& d, const QString& table, const QString& c
         return 0;
     }
     const QVariant stored = d.value(QStringLiteral("NEXTNUMBER"));
-    if (stored.isNull())
-        return 1;
-    const qlonglong next = stored.toLongLong() + 1;
+    // Numbers below 1 (left by another program) leave 1 free.
+    const qlonglong next = stored.isNull() ? 1 : std::max<qlonglong>(stored.toLongLong() + 1, 1);
     if (next > highest) {
         setError(error, exhausted);
         return 0;
     }
-    // Numbers below 1 (left by another program) leave 1 free.
-    return std::max<qlonglong>(next, 1);
+    return next;
 }
 
 int32_t NextId(const QString& table, const QString& column, QString* error) {
+    return NextIds(table, column, 1, error);
+}
+
+int32_t NextIds(const QString& table, const QString& column, qint64 count, QString* error) {
     QString t, c;
     if (!knownColumn(table, column, &t, &c, error))
         return 0;
-    return static_cast<int32_t>(NextNumberOn(
-        DataConnections::instance().Data1, t, c, QString(), {}, std::numeric_limits<int32_t>::max(),
-        QStringLiteral("No identifier is left in %1.").arg(t), error));
+    // The identifiers are 32-bit: the last of the run must fit as well.
+    const qlonglong highest =
+        qlonglong(std::numeric_limits<int32_t>::max()) - (std::max<qint64>(count, 1) - 1);
+    return static_cast<int32_t>(
+        NextNumberOn(DataConnections::instance().Data1, t, c, QString(), {}, highest,
+                     QStringLiteral("No identifier is left in %1.").arg(t), error));
 }
 
 int32_t InsertWithNextId(const QString& table, const QString& column,

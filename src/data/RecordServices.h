@@ -28,6 +28,11 @@ qlonglong NextNumberOn(DataConnection& d, const QString& table, const QString& c
 // read through Data1 (whose query it replaces). 0 on failure, with the reason
 // in `error`.
 int32_t NextId(const QString& table, const QString& column, QString* error = nullptr);
+// The first of `count` identifiers in a row that follow the largest stored
+// one (as NextId), for rows added together; 0 on failure, or when the last of
+// them would pass the column's range.
+int32_t NextIds(const QString& table, const QString& column, qint64 count,
+                QString* error = nullptr);
 
 // Adds a row to `table` whose `column` is NextId, allocated inside the same
 // write transaction as the insert, so two programs sharing the file never hand

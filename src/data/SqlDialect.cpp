@@ -6,6 +6,7 @@
 #include <QSqlDriver>
 #include <sqlite3.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -84,12 +85,42 @@ QString beginWriteSql() {
     return QStringLiteral("BEGIN IMMEDIATE");
 }
 
+namespace {
+// The key of a server shop's write lock: one advisory lock per shop schema.
+const char* const kWriteLockKey = "hashtext('orbpro.' || current_schema())";
+} // namespace
+
 QStringList beginWriteStatements(Engine engine) {
     if (engine == Engine::File)
         return {beginWriteSql()};
-    return {
-        QStringLiteral("BEGIN"),
-        QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('orbpro.' || current_schema()))")};
+    return {QStringLiteral("BEGIN"),
+            QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(QLatin1String(kWriteLockKey))};
+}
+
+QString announceLongWriteSql(const QString& code) {
+    // The name the connection was opened with, the code behind it; both are
+    // the program's own words, never typed text.
+    return QStringLiteral("SET application_name = 'orbpro-%1 %2'")
+        .arg(QCoreApplication::applicationPid())
+        .arg(code);
+}
+
+QString endLongWriteSql() {
+    return QStringLiteral("RESET application_name");
+}
+
+QString writeLockHoldersSql() {
+    // A one-number advisory lock shows its high half as classid and its low
+    // half as objid.
+    return QStringLiteral("SELECT a.application_name FROM pg_catalog.pg_locks l "
+                          "JOIN pg_catalog.pg_stat_activity a ON a.pid = l.pid "
+                          "WHERE l.locktype = 'advisory' AND l.granted AND l.objsubid = 1 "
+                          "AND l.pid <> pg_backend_pid() "
+                          "AND l.database = (SELECT oid FROM pg_catalog.pg_database "
+                          "WHERE datname = current_database()) "
+                          "AND l.classid = ((%1::bigint >> 32) & 4294967295)::oid "
+                          "AND l.objid = (%1::bigint & 4294967295)::oid")
+        .arg(QLatin1String(kWriteLockKey));
 }
 
 QString textColumnType(int size, Engine engine, const QString& column) {

@@ -53,6 +53,15 @@ QString beginWriteSql();
 // schema: writers of one shop queue as on the file, readers never wait.
 QStringList beginWriteStatements(Engine engine);
 
+// On the server a long write (an import) names what it does in its
+// session's application name, which the other stations read without the
+// write lock: the statement that adds `code` (the program's own word) to the
+// name, the one that gives the name back, and the query of the names of the
+// other sessions that hold the shop's write lock now.
+QString announceLongWriteSql(const QString& code);
+QString endLongWriteSql();
+QString writeLockHoldersSql();
+
 // Column type of a text column `column` of at most `size` characters; it
 // compares, sorts and is indexed without regard to letter case.
 QString textColumnType(int size, Engine engine = Engine::File, const QString& column = {});

@@ -4,10 +4,12 @@
 #include "core/Settings.h"
 #include "core/ValueHelpers.h"
 #include "data/DataConnections.h"
+#include "data/LongWrite.h"
 #include "data/RecordServices.h"
 #include "data/Schema.h"
 #include "data/SqlDialect.h"
 #include "records/BowlerRecord.h"
+#include "utilities/SafeFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,7 +20,12 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 // How often a long run tells its progress (and can be cancelled).
@@ -186,6 +193,84 @@ QString notADate(const QString& caption, const QString& text) {
 
 QString readAs(const QString& file, const QString& encoding) {
     return QStringLiteral("%1 was read as %2.").arg(file, encoding);
+}
+
+qint64 g_fileLimit = 0;
+
+qint64 fileLimit() {
+    return g_fileLimit > 0 ? g_fileLimit : kCsvFileLimit;
+}
+
+QString tooLarge(const QString& name) {
+    const qint64 limit = fileLimit();
+    const QString size = limit % (1 << 20) == 0 ? QStringLiteral("%1 MB").arg(limit >> 20)
+                                                : QStringLiteral("%1 bytes").arg(limit);
+    return QStringLiteral("%1 is larger than %2, the most a CSV import reads.").arg(name, size);
+}
+
+enum class Read { Whole, Failed, Cancelled };
+
+// The whole of a plain file, or why not (in `error`, naming it `name`). A
+// pipe or a device is never opened for reading: it may never end or never
+// answer. `progress` hears the bytes read of the file's size.
+Read readWhole(const QString& path, const QString& name, QByteArray* bytes, QString* error,
+               const CsvProgress& progress) {
+    if (const QString what = archive::NotAFile(path); !what.isEmpty()) {
+        *error = QStringLiteral("%1 is %2, not a file.").arg(name, what);
+        return Read::Failed;
+    }
+    // Opened without waiting, and checked again on the handle: what is at the
+    // path may have changed since.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        const int why = errno;
+        if (fd >= 0)
+            ::close(fd);
+        *error = QStringLiteral("%1 cannot be read: %2")
+                     .arg(name, QString::fromLocal8Bit(std::strerror(why)));
+        return Read::Failed;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        *error = QStringLiteral("%1 is not a file.").arg(name);
+        return Read::Failed;
+    }
+    const qint64 limit = fileLimit();
+    if (st.st_size > limit) {
+        ::close(fd);
+        *error = tooLarge(name);
+        return Read::Failed;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        *error = QStringLiteral("%1 cannot be read: %2").arg(name, file.errorString());
+        return Read::Failed;
+    }
+    const qint64 size = st.st_size;
+    bytes->clear();
+    bytes->reserve(size);
+    constexpr qint64 kChunk = 1 << 20;
+    for (;;) {
+        // A file that grows while it is read stops at the limit all the same.
+        const QByteArray chunk = file.read(std::min(kChunk, limit + 1 - bytes->size()));
+        if (chunk.isEmpty()) {
+            if (file.error() != QFileDevice::NoError) {
+                *error = QStringLiteral("%1 cannot be read: %2").arg(name, file.errorString());
+                return Read::Failed;
+            }
+            return Read::Whole;
+        }
+        bytes->append(chunk);
+        if (bytes->size() > limit) {
+            bytes->clear();
+            *error = tooLarge(name);
+            return Read::Failed;
+        }
+        if (progress && !progress(std::min<qint64>(bytes->size(), size), std::max(size, qint64(1))))
+            return Read::Cancelled;
+    }
 }
 
 // ---- Export ------------------------------------------------------------
@@ -647,15 +732,26 @@ QString CsvColumnCaption(const QString& column) {
     return captionOf(column);
 }
 
-BowlerImportFile ReadBowlerFile(const QString& path) {
+void setCsvFileLimit(qint64 bytes) {
+    g_fileLimit = bytes;
+}
+
+BowlerImportFile ReadBowlerFile(const QString& path, const CsvProgress& progress) {
     BowlerImportFile out;
     out.path = path;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        out.error = QStringLiteral("%1 cannot be read: %2").arg(path, file.errorString());
+    QByteArray bytes;
+    const Read read = readWhole(path, path, &bytes, &out.error, progress);
+    if (read != Read::Whole) {
+        out.cancelled = read == Read::Cancelled;
         return out;
     }
-    const csv::Table table = csv::read(file.readAll());
+    const csv::Table table = csv::read(bytes);
+    bytes.clear();
+    // Split: the last moment to cancel before the rows are looked at.
+    if (progress && !progress(1, 1)) {
+        out.cancelled = true;
+        return out;
+    }
     out.encoding = table.encoding;
     out.separator = table.separator;
     if (!table.error.isEmpty()) {
@@ -688,6 +784,8 @@ BowlerImportFile ReadBowlerFile(const QString& path) {
 }
 
 CsvOutcome ImportBowlers(const BowlerImportFile& file, const CsvProgress& progress) {
+    if (file.cancelled)
+        return cancelled();
     if (!file.error.isEmpty())
         return failed(file.error);
     const bool zipAsTyped =
@@ -698,6 +796,8 @@ CsvOutcome ImportBowlers(const BowlerImportFile& file, const CsvProgress& progre
     qint64 done = 0;
 
     DataConnection& d = data();
+    // Other stations that find the write lock taken meanwhile are told why.
+    const LongWriteNotice notice(d, LongWrite::ImportingBowlers);
     // Names are checked under the write lock that the rows go in with, so no
     // station can add one of them in between.
     if (!d.beginWrite())
@@ -744,7 +844,9 @@ CsvOutcome ImportBowlers(const BowlerImportFile& file, const CsvProgress& progre
         return abandon(outcome);
 
     QString error;
-    int32_t id = NextId(QStringLiteral("BPBOWLER"), QStringLiteral("BP_PIDNUM"), &error);
+    // Numbered as one run, so the last row never wraps past the largest identifier.
+    qint64 id =
+        NextIds(QStringLiteral("BPBOWLER"), QStringLiteral("BP_PIDNUM"), bowlers.size(), &error);
     if (id == 0)
         return abandon(failed(error));
     const TableDescriptor* t = tableDescriptor(QStringLiteral("BPBOWLER"));
@@ -791,13 +893,13 @@ CsvOutcome RestoreCsv(const QString& folder, const CsvProgress& progress) {
         const bool bowlerFile = qstrcmp(r.table, "BPBOWLER") == 0;
         RestoreRows rows;
         rows.table = tableDescriptor(QString::fromLatin1(r.table));
-        QFile file(QDir(folder).filePath(name));
-        if (!file.open(QIODevice::ReadOnly)) {
-            outcome.problems
-                << QStringLiteral("%1 cannot be read: %2").arg(name, file.errorString());
+        QByteArray bytes;
+        QString unread;
+        if (readWhole(QDir(folder).filePath(name), name, &bytes, &unread, {}) != Read::Whole) {
+            outcome.problems << unread;
             continue;
         }
-        const csv::Table table = csv::read(file.readAll());
+        const csv::Table table = csv::read(bytes);
         if (!table.error.isEmpty() || table.records.isEmpty()) {
             outcome.problems << name + QStringLiteral(": ") +
                                     (table.error.isEmpty() ? QStringLiteral("no header row.")
@@ -932,6 +1034,7 @@ CsvOutcome RestoreCsv(const QString& folder, const CsvProgress& progress) {
         return outcome;
 
     DataConnection& d = data();
+    const LongWriteNotice notice(d, LongWrite::RestoringCsv);
     if (!d.beginWrite())
         return failed(d.lastError());
     // Checked again under the write lock: another station may have saved.

@@ -35,6 +35,15 @@ struct CsvOutcome {
 // together, and only when all were written.
 CsvOutcome ExportCsv(const QString& folder, const CsvProgress& progress = {});
 
+// The largest file an import or a restore reads. A file of short fields
+// takes about sixteen times its size in memory while it is decoded and split
+// (a 100 MB bowler file took 1.6 GB), so 64 MB keeps that near 1 GB on any
+// desktop, while it still holds over 300,000 bowlers: many times the
+// largest shop's export.
+inline constexpr qint64 kCsvFileLimit = qint64(64) << 20;
+// Tests put a smaller limit in place; 0 restores kCsvFileLimit.
+void setCsvFileLimit(qint64 bytes);
+
 // A bowler file as read for the import and its preview.
 struct BowlerImportFile {
     QString path;
@@ -45,8 +54,12 @@ struct BowlerImportFile {
     QStringList ignored; // headers that fill nothing
     QList<csv::Record> rows;
     QString error; // the file cannot be read at all
+    bool cancelled = false;
 };
-BowlerImportFile ReadBowlerFile(const QString& path);
+// Reads only a plain file of at most the limit. `progress` is told the bytes
+// read of the file's size and may cancel; it is called on the reading thread,
+// which may be any.
+BowlerImportFile ReadBowlerFile(const QString& path, const CsvProgress& progress = {});
 // Headers a bowler file may use for a column: the column name, the caption of
 // its field on the bowler screen, and a few common words.
 QStringList BowlerHeaderNames(const QString& column);

@@ -5,6 +5,7 @@
 #include "utilities/FolderChooser.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -12,7 +13,10 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -62,6 +66,75 @@ private:
     QString m_label;
     std::unique_ptr<QProgressDialog> m_dialog;
 };
+
+// A read shows its progress bar at once for a file larger than this, and
+// for any file once it takes longer than a moment.
+constexpr qint64 kReadShownAtOnceBytes = qint64(4) << 20;
+constexpr int kReadShownAfterMs = 300;
+
+// Reads and splits the bowler file on a thread of its own, so the windows
+// keep painting however large or slow the file is. Until the progress bar
+// shows, typing and clicks wait (nothing may start meanwhile); then the bar
+// takes them, and its Cancel stops the read.
+BowlerImportFile readAside(QWidget* parent, const QString& path) {
+    std::atomic<qint64> done{0};
+    std::atomic<qint64> total{0};
+    std::atomic<bool> stop{false};
+    std::atomic<bool> finished{false};
+    BowlerImportFile file;
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        file = ReadBowlerFile(path, [&](qint64 d, qint64 t) {
+            done = d;
+            total = t;
+            return !stop;
+        });
+        finished = true;
+    }));
+    QProgressDialog bar(QStringLiteral("Reading..."), QStringLiteral("Cancel"), 0, 100, parent);
+    bar.setObjectName(QStringLiteral("dlgCSVPROGRESS"));
+    bar.setWindowTitle(AppState.appTitle);
+    bar.setWindowModality(Qt::ApplicationModal);
+    bar.setAutoClose(false);
+    bar.setAutoReset(false);
+    bar.setMinimumDuration(kReadShownAfterMs);
+    QEventLoop loop;
+    QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit,
+                     Qt::QueuedConnection);
+    QObject::connect(&bar, &QProgressDialog::canceled, &loop, [&stop] { stop = true; });
+    bool takingInput = false;
+    QTimer tick;
+    tick.setInterval(50);
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        const qint64 t = total;
+        if (t > kReadShownAtOnceBytes && !stop && !bar.isVisible())
+            bar.show();
+        if (t > 0 && !stop)
+            bar.setValue(static_cast<int>(done * 99 / t));
+        // Done, or the bar came or went: the loop starts again as it must.
+        if (finished || bar.isVisible() != takingInput)
+            loop.quit();
+    });
+    thread->start();
+    tick.start();
+    while (!finished) {
+        takingInput = bar.isVisible();
+        loop.exec(takingInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    }
+    thread->wait();
+    if (stop)
+        file.cancelled = true;
+    return file;
+}
+
+// Longest text a preview cell shows: a huge field would take the grid ages to
+// measure and draw.
+constexpr qsizetype kPreviewCellChars = 200;
+
+QString previewText(const QString& text) {
+    if (text.size() <= kPreviewCellChars)
+        return text;
+    return text.left(kPreviewCellChars) + QChar(0x2026);
+}
 } // namespace
 
 void setCsvFilePicker(CsvFilePicker picker) {
@@ -111,8 +184,9 @@ frmCSVIMPORT::frmCSVIMPORT(const BowlerImportFile& file, QWidget* parent) : QDia
         const csv::Record& row = file.rows[r];
         lines << QString::number(row.line);
         for (qsizetype c = 0; c < row.fields.size() && c < file.headers.size(); ++c)
-            grdPREVIEW->setItem(static_cast<int>(r), static_cast<int>(c),
-                                new QTableWidgetItem(csv::unguardFormula(row.fields[c].text)));
+            grdPREVIEW->setItem(
+                static_cast<int>(r), static_cast<int>(c),
+                new QTableWidgetItem(previewText(csv::unguardFormula(row.fields[c].text))));
     }
     grdPREVIEW->setVerticalHeaderLabels(lines);
     grdPREVIEW->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -166,7 +240,12 @@ void ImportBowlersCommand(QWidget* parent) {
     const QString path = g_picker ? g_picker(parent) : desktopPicker(parent);
     if (path.isEmpty())
         return;
-    const BowlerImportFile file = ReadBowlerFile(path);
+    const BowlerImportFile file = readAside(parent, path);
+    if (file.cancelled) {
+        showMessage(QStringLiteral("Import cancelled.  Nothing was stored."),
+                    QStringLiteral("Msg"));
+        return;
+    }
     if (!file.error.isEmpty()) {
         showMessage(QStringLiteral("The file cannot be imported.\n") + file.error,
                     QStringLiteral("Error"), PromptIcon::Critical);

@@ -5,9 +5,15 @@
 // or with a bowler number `count` cards of that bowler as the card screen
 // adds them, then prints "inserted <n> failed <n> retries <n> ms <n>" and
 // exits 0 only when every insert succeeded.
+//
+// With "import" for the count it imports the bowler file named third instead,
+// as the Import Bowlers command does, and stops while it holds the write
+// lock: it prints "holding" and waits for another line before it goes on,
+// then prints "imported <n>" (exit 0) or the problems (exit 1).
 #include "data/DataConnections.h"
 #include "data/RecordServices.h"
 #include "records/CardRecord.h"
+#include "utilities/CsvTransfer.h"
 
 #include <QApplication>
 #include <QDir>
@@ -38,6 +44,25 @@ int main(int argc, char** argv) {
     char go[16];
     if (!std::fgets(go, sizeof go, stdin))
         return 2;
+    if (QByteArray(argv[2]) == "import") {
+        bool held = false;
+        const CsvOutcome o = ImportBowlers(ReadBowlerFile(name), [&](qint64, qint64) {
+            // The first word of progress comes under the write lock.
+            if (!held) {
+                held = true;
+                std::printf("holding\n");
+                std::fflush(stdout);
+                return std::fgets(go, sizeof go, stdin) != nullptr;
+            }
+            return true;
+        });
+        for (const QString& p : o.problems)
+            std::fprintf(stderr, "%s\n", qPrintable(p));
+        std::printf("imported %lld\n", static_cast<long long>(o.rows));
+        std::fflush(stdout);
+        d.close();
+        return o.ok ? 0 : 1;
+    }
     int inserted = 0;
     int failed = 0;
     QElapsedTimer timer;

@@ -2,6 +2,8 @@
 #include "data/DataConnections.h"
 #include "data/Database.h"
 #include "data/RecordServices.h"
+#include "records/BallRecord.h"
+#include "records/CardRecord.h"
 #include "support/EngineFixture.h"
 #include "support/TestSupport.h"
 
@@ -46,6 +48,8 @@ private slots:
     void nextId_data();
     void nextId();
     void nextIdRefusesUnknownColumns();
+    void numbersEndWithTheirColumns_data();
+    void numbersEndWithTheirColumns();
     void insertAllocatesInsideItsTransaction();
     void insertWritesNothingWhenAValueIsRefused();
     void insertWaitsOutALongWriteElsewhere();
@@ -103,6 +107,55 @@ void TestRecordServices::nextIdRefusesUnknownColumns() {
         0);
     QVERIFY(!error.isEmpty());
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BPBALL")), 0); // still there
+}
+
+void TestRecordServices::numbersEndWithTheirColumns_data() {
+    // Which number, the largest stored, how many are wanted together, and
+    // the first of them (0: refused with the text).
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<qint64>("stored");
+    QTest::addColumn<int>("wanted");
+    QTest::addColumn<qint64>("next");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("last bowler number")
+        << "bowler" << qint64(2147483646) << 1 << qint64(2147483647) << QString();
+    QTest::newRow("no bowler number left")
+        << "bowler" << qint64(2147483647) << 1 << qint64(0) << "No identifier is left in BPBOWLER.";
+    QTest::newRow("last two bowler numbers")
+        << "bowler" << qint64(2147483645) << 2 << qint64(2147483646) << QString();
+    QTest::newRow("three bowler numbers past the end")
+        << "bowler" << qint64(2147483645) << 3 << qint64(0) << "No identifier is left in BPBOWLER.";
+    QTest::newRow("last card number") << "card" << qint64(32766) << 1 << qint64(32767) << QString();
+    QTest::newRow("no card number left")
+        << "card" << qint64(32767) << 1 << qint64(0) << "No card number is left for this bowler.";
+    QTest::newRow("last ball number")
+        << "ball" << qint64(2147483646) << 1 << qint64(2147483647) << QString();
+    QTest::newRow("no ball number left") << "ball" << qint64(2147483647) << 1 << qint64(0)
+                                         << "No ball number is left for this bowler.";
+}
+
+void TestRecordServices::numbersEndWithTheirColumns() {
+    QFETCH(QString, kind);
+    QFETCH(qint64, stored);
+    QFETCH(int, wanted);
+    QFETCH(qint64, next);
+    QFETCH(QString, refusal);
+    QString error;
+    qint64 got = -1;
+    if (kind == "bowler") {
+        addBowler(static_cast<int>(stored));
+        got = NextIds(QStringLiteral("BPBOWLER"), QStringLiteral("BP_PIDNUM"), wanted, &error);
+    } else if (kind == "card") {
+        addBowler(1);
+        insert(QStringLiteral("INSERT INTO BPHAND (BP_HIDNUM, BP_HCARD) VALUES (1, ?)"), {stored});
+        got = NextCardNumber(1, &error);
+    } else {
+        addBowler(1);
+        insert(QStringLiteral("INSERT INTO BPBALL (BP_BIDNUM, BP_BBALL) VALUES (1, ?)"), {stored});
+        got = NextBallNumber(1, &error);
+    }
+    QCOMPARE(got, next);
+    QCOMPARE(error, refusal);
 }
 
 void TestRecordServices::insertAllocatesInsideItsTransaction() {
