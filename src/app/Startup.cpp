@@ -3,6 +3,7 @@
 #include "app/frmABOUT.h"
 #include "app/frmMAIN.h"
 #include "core/AppState.h"
+#include "core/Prompter.h"
 #include "core/Screens.h"
 #include "core/Settings.h"
 #include "core/Shutdown.h"
@@ -11,6 +12,7 @@
 #include "data/DataConnection.h"
 #include "data/DataConnections.h"
 #include "data/Database.h"
+#include "data/ServerSource.h"
 #include "data/ShopLocation.h"
 #include "data/SqlDialect.h"
 #include "lookup/BowlerCommands.h"
@@ -34,6 +36,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QTimer>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -54,6 +57,40 @@ struct UnfinishedStart {
     bool activatedEarly = false; // the window was activated before the opening
 };
 UnfinishedStart g_start;
+
+// From the start routine until the window has painted and been activated, a
+// server that does not answer is waited for once: the shop's opening, the
+// data connections and the first activation meet it in turn.
+struct StartWait {
+    std::unique_ptr<ServerSource::OneWait> wait;
+    bool finished = false;
+    bool activated = false;
+    int serial = 0; // which start
+    void begin() {
+        wait = std::make_unique<ServerSource::OneWait>();
+        finished = activated = false;
+        ++serial;
+    }
+    void end() { wait.reset(); }
+    void noteFinished() {
+        finished = true;
+        if (activated) {
+            end();
+            return;
+        }
+        // A window that is never activated lets go of it all the same.
+        QTimer::singleShot(5000, qApp, [this, start = serial] {
+            if (start == serial)
+                end();
+        });
+    }
+    void noteActivated() {
+        activated = true;
+        if (finished)
+            end();
+    }
+};
+StartWait g_startWait;
 
 // A file on this machine that looks whole and that no other station is
 // writing to: nothing its opening could ask or tell the user is likely, so
@@ -116,6 +153,7 @@ protected:
             // Queued, so that the painted window reaches the screen first.
             QTimer::singleShot(0, qApp, [] {
                 finishStart();
+                g_startWait.noteFinished();
                 StartTrace::mark("start finished");
             });
             deleteLater();
@@ -137,11 +175,27 @@ void attachMainWindow(frmMAIN& m) {
             g_start.activatedEarly = true;
             return true;
         }
+        // No shop was chosen (a pro shop number that names none): the user
+        // was told when the choice was refused.
+        if (AppState.databasePath.isEmpty()) {
+            mainWindow().failureTold();
+            g_startWait.noteActivated();
+            return false;
+        }
         DataConnection& d = DataConnections::instance().Data1;
         d.setRecordSource(QString::fromLatin1(kShopSource));
-        if (d.refresh())
+        const bool ok = d.refresh();
+        g_startWait.noteActivated();
+        if (ok)
             return true;
         failure = d.lastError();
+        // A server's failure is told in its own words (a file name and a
+        // data path mean nothing there), and only once while it is silent.
+        if (ServerSource::isServerSource(AppState.databasePath)) {
+            if (ServerSource::tellingFirst(AppState.databasePath))
+                showMessage(failure, QStringLiteral("Error"), PromptIcon::Critical);
+            mainWindow().failureTold();
+        }
         return false;
     };
     for (int i = 0; i <= 20; ++i) {
@@ -279,6 +333,7 @@ QString screenModeFromSettings() {
 
 void StartProgram() {
     StartTrace::mark("start routine");
+    g_startWait.begin();
     AppState.appTitle = QStringLiteral("ORB Pro Shop for Windows");
     AppState.versionText = QStringLiteral("v4.29");
     AppState.screenMode = screenModeFromSettings();

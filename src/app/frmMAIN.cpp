@@ -1,4 +1,5 @@
 #include "app/frmMAIN.h"
+#include <utility>
 
 #include "app/frmABOUT.h"
 #include "core/AppState.h"
@@ -236,6 +237,7 @@ void frmMAIN::activate() {
         return;
     m_activating = true;
     m_lastActivationFailed = false;
+    m_failureTold = false;
     int marker = 10;
     QString failure;
     MenusEnabled(true);
@@ -254,9 +256,12 @@ void frmMAIN::activate() {
         item("mnuIMPORT")->setVisible(true);
     }
     if (!ok) {
-        showMessage(QStringLiteral("Problem with the filename, please check the data file path!") +
-                        failure,
-                    QString::number(marker), PromptIcon::Critical);
+        // A failure the query told in words of its own is not told again.
+        if (!std::exchange(m_failureTold, false))
+            showMessage(
+                QStringLiteral("Problem with the filename, please check the data file path!") +
+                    failure,
+                QString::number(marker), PromptIcon::Critical);
         MenusEnabled(false);
         m_lastActivationFailed = true;
     }

@@ -40,6 +40,9 @@ public:
     // Step 20 of the activation: runs the first query; false on failure, with
     // the failure's description in `failure`.
     std::function<bool(QString& failure)> activationQuery;
+    // Called by a failing activationQuery that told the user itself, in words
+    // of its own: the activation then shows no message of its own.
+    void failureTold() { m_failureTold = true; }
     // Runs the activation steps (also called on every window activation).
     void activate();
     // Runs before every menu command: the start's work left until after the
@@ -67,6 +70,7 @@ private:
     MenuItems m_menu;
     bool m_menusEnabled = true;
     bool m_activating = false;
+    bool m_failureTold = false;
     bool m_lastActivationFailed = false;
     QString m_lastOtherWindow; // object name of the window active before this one
 };

@@ -1,9 +1,11 @@
 #include "data/DataConnection.h"
 
 #include "core/ValueHelpers.h"
+#include "core/Waits.h"
 #include "data/LongWrite.h"
 #include "data/RowReader.h"
 #include "data/Schema.h"
+#include "data/ServerSource.h"
 #include "data/SourceShape.h"
 #include "data/SqlDialect.h"
 
@@ -16,6 +18,7 @@
 #include <QSqlQuery>
 #include <QThread>
 #include <algorithm>
+#include <utility>
 
 namespace {
 int g_connectionSerial = 0;
@@ -56,6 +59,11 @@ void noteFailure(QString& error, bool& inTransaction, const QString& connectionN
                 error = why;
         return;
     }
+    // The server's words without its prefixes, or plain words for a time
+    // limit or another station's lock.
+    const QString said = ServerSource::statementError(e);
+    if (!said.isEmpty())
+        error = said;
     bool lost = SqlDialect::isConnectionLost(e);
     if (!lost && e.nativeErrorCode().isEmpty())
         lost = !QSqlQuery(QSqlDatabase::database(connectionName, false))
@@ -129,9 +137,9 @@ bool DataConnection::openIfNeeded() {
             return true;
         close();
         QSqlDatabase db = SqlDialect::addDatabase(m_connectionName, m_databaseName, false);
-        if (!db.open()) {
-            m_error = QStringLiteral("The database server could not be reached.  %1")
-                          .arg(errorText(db.lastError()));
+        QString reason;
+        if (!ServerSource::open(db, &reason)) {
+            m_error = reason;
             close();
             return false;
         }
@@ -1110,9 +1118,81 @@ void pauseBeforeRetry(int attempt) {
 }
 } // namespace
 
+namespace {
+QString waitingText(const QString& activity) {
+    return activity.isEmpty()
+               ? QStringLiteral("Waiting for another station\u2026")
+               : QStringLiteral("Waiting for another station (%1 in progress)\u2026").arg(activity);
+}
+} // namespace
+
+bool DataConnection::beginServerWrite() {
+    bool busy = false;
+    if (!execOrBusy(QStringLiteral("BEGIN"), &busy))
+        return false;
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    // One try at a time, never a wait inside the server: in between, the
+    // windows go on painting and the user sees what the wait is for.
+    QString activity;
+    bool first = true;
+    const WaitEnd end = WaitWhileBusy(
+        [&] {
+            QSqlQuery q(db);
+            if (!q.exec(SqlDialect::tryWriteLockSql()) || !q.next()) {
+                noteFailure(m_error, m_inTransaction, m_connectionName, m_databaseName,
+                            q.lastError());
+                return Attempt::Failed;
+            }
+            if (q.value(0).toBool())
+                return Attempt::Ready;
+            if (!std::exchange(first, false))
+                ++m_busyRetries;
+            return Attempt::Busy;
+        },
+        [&] {
+            QSqlQuery q(db);
+            activity.clear();
+            if (q.exec(SqlDialect::writeLockHolderSql()) && q.next())
+                activity = ServerSource::activityOf(q.value(0).toString());
+            return waitingText(activity);
+        },
+        SqlDialect::kWriteWaitMs);
+    if (end == WaitEnd::Ready) {
+        m_inTransaction = true;
+        m_error.clear();
+        return true;
+    }
+    const QString why = m_error;
+    if (!lostConnections().contains(m_connectionName))
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+    const QString holder = activity.isEmpty()
+                               ? QStringLiteral("Another station")
+                               : QStringLiteral("Another station (%1 in progress)").arg(activity);
+    switch (end) {
+    case WaitEnd::Cancelled:
+        m_error = QStringLiteral("%1 was writing to the shop's data, and the wait for it was "
+                                 "cancelled.  Nothing was written.")
+                      .arg(holder);
+        break;
+    case WaitEnd::GaveUp:
+        m_error = QStringLiteral("%1 kept the shop's data locked for %2 seconds.  Nothing was "
+                                 "written; try again.")
+                      .arg(holder)
+                      .arg(SqlDialect::kWriteWaitMs / 1000);
+        break;
+    case WaitEnd::Ready:
+    case WaitEnd::Failed:
+        m_error = why;
+        break;
+    }
+    return false;
+}
+
 bool DataConnection::beginWrite() {
     if (!openIfNeeded())
         return false;
+    if (SqlDialect::engineOf(m_databaseName) == SqlDialect::Engine::Server)
+        return beginServerWrite();
     QElapsedTimer waited;
     waited.start();
     const QStringList statements =

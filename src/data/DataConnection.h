@@ -105,7 +105,9 @@ public:
     // Write transaction that takes the file's write lock at once, so that two
     // programs sharing the file never both read the same "next number". While
     // another station holds the lock it keeps trying for about half a minute
-    // before it gives up with the reason.
+    // before it gives up with the reason. On a server, on the windows' thread,
+    // the wait shows what it waits for and lasts until the lock comes or the
+    // user cancels it; the windows keep painting meanwhile.
     bool beginWrite();
     bool commit();
     void rollback();
@@ -143,6 +145,9 @@ private:
     QString rowWhere(const Row& row, QVariantList* binds) const;
     bool readBack(const QVariant& locator);
     bool writeAtomically(const std::function<bool()>& body);
+    // beginWrite() on a server: the shop's lock is tried without waiting in
+    // the server, and waited for without freezing the windows.
+    bool beginServerWrite();
     bool execOrBusy(const QString& sql, bool* busy);
     // A statement kept prepared on this connection, made on first use.
     QSqlQuery* statement(const QString& sql, bool forwardOnly = true);

@@ -43,27 +43,55 @@ bool isServer(const QString& path) {
 }
 
 // A shop on the server is a schema of its own, made with what its tables
-// need, in one transaction that stations opening at once take in turn.
+// need, in one transaction that stations opening at once take in turn. Only
+// what is missing is made, and only after looking: a station whose role may
+// not create schemas or extensions opens a shop an administrator prepared.
 bool prepareServerShop(QSqlDatabase& db, const QString& source, QString* error, bool* busy) {
     ServerSource::Target target;
     if (!ServerSource::parse(source, &target)) {
         *error = QStringLiteral("The server source is not well formed.");
         return false;
     }
+    auto fail = [&](const QSqlError& e) {
+        const QString said = ServerSource::statementError(e);
+        *error = said.isEmpty() ? e.text() : said;
+        *busy = SqlDialect::isBusy(e);
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        return false;
+    };
     QSqlQuery q(db);
-    QStringList statements{QStringLiteral("BEGIN"),
-                           QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('orbpro'))")};
-    statements << SqlDialect::prepareServerShopStatements(target.schema)
-               << QStringLiteral("COMMIT");
-    for (const QString& sql : statements) {
-        if (!q.exec(sql)) {
-            *error = q.lastError().text();
-            *busy = SqlDialect::isBusy(q.lastError());
-            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-            return false;
-        }
-    }
+    QSqlError failure;
+    QStringList missing;
+    if (!SqlDialect::missingServerShopStatements(db, target.schema, &missing, &failure))
+        return fail(failure);
+    if (missing.isEmpty())
+        return true;
+    const QStringList statements{
+        QStringLiteral("BEGIN"),
+        QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('orbpro'))")};
+    for (const QString& sql : statements)
+        if (!q.exec(sql))
+            return fail(q.lastError());
+    // Looked at again under the lock: another station may have just made them.
+    if (!SqlDialect::missingServerShopStatements(db, target.schema, &missing, &failure))
+        return fail(failure);
+    missing << QStringLiteral("COMMIT");
+    for (const QString& sql : std::as_const(missing))
+        if (!q.exec(sql))
+            return fail(q.lastError());
     return true;
+}
+
+// Opens a handle SqlDialect::addDatabase made; on a server the reason is in
+// plain words and a silent server is waited for once (ServerSource::open).
+bool openHandle(QSqlDatabase& db, QString* error, bool* busy) {
+    if (SqlDialect::engineOf(db) == SqlDialect::Engine::Server)
+        return ServerSource::open(db, error);
+    if (db.open())
+        return true;
+    *error = db.lastError().text();
+    *busy = SqlDialect::isBusy(db.lastError());
+    return false;
 }
 
 // Opens (or with create, makes) the file and completes its schema.
@@ -73,11 +101,9 @@ Opened openAndEnsure(const QString& file, bool create, QString* error) {
     {
         QSqlDatabase db = SqlDialect::addDatabase(connection, file, create);
         bool busy = false;
-        if (!db.open()) {
-            *error = db.lastError().text();
-            busy = SqlDialect::isBusy(db.lastError());
-        } else if ((!isServer(file) || prepareServerShop(db, file, error, &busy)) &&
-                   EnsureSchema(db, error, &busy)) {
+        if (openHandle(db, error, &busy) &&
+            (!isServer(file) || prepareServerShop(db, file, error, &busy)) &&
+            EnsureSchema(db, error, &busy)) {
             outcome = Opened::Yes;
             // An index the file lacks comes with the first open that may
             // write; a file marked read-only, or busy now, gets it later.
@@ -166,9 +192,13 @@ bool openServerShop(const QString& source) {
                 continue;
             }
         }
-        showMessage(QStringLiteral("The shop %1 on the database server could not be opened.  %2")
-                        .arg(target.schema, problem),
-                    QStringLiteral("Error"), PromptIcon::Critical);
+        // A server that did not answer is told once, however many steps
+        // of a start or a switch find it so.
+        if (ServerSource::tellingFirst(source))
+            showMessage(
+                QStringLiteral("The shop %1 on the database server could not be opened.  %2")
+                    .arg(target.schema, problem),
+                QStringLiteral("Error"), PromptIcon::Critical);
         return false;
     }
 }
@@ -216,10 +246,23 @@ QString CheckServerShop(const QString& connection, const QString& shopFile) {
     const QString problem = ServerSource::connectionProblem(connection);
     if (!problem.isEmpty())
         return problem;
+    const QString source = ServerSource::sourceFor(connection, shopFile);
+    if (source.isEmpty())
+        return QStringLiteral("%1 names no shop on the database server.").arg(shopFile);
     QString error;
-    const Opened opened =
-        openAndEnsure(ServerSource::sourceFor(connection, shopFile), true, &error);
+    const Opened opened = openAndEnsure(source, true, &error);
     return opened == Opened::Yes ? QString() : error;
+}
+
+QString ShopFileForNumber(const QString& number) {
+    if (number.isEmpty())
+        return QStringLiteral("BPDATA.MDB");
+    const bool twoDigits = number.size() == 2 && number.at(0).unicode() >= '0' &&
+                           number.at(0).unicode() <= '9' && number.at(1).unicode() >= '0' &&
+                           number.at(1).unicode() <= '9';
+    if (!twoDigits || number == QLatin1String("00"))
+        return {};
+    return QStringLiteral("BPDATA%1.MDB").arg(number);
 }
 
 QString ShopDatabasePath(const QString& shopFile) {
@@ -236,6 +279,9 @@ QString ShopFilePath(const QString& database) {
 }
 
 bool OpenOrCreateDatabase(const QString& path) {
+    // No shop chosen: the choice that failed said why.
+    if (path.isEmpty())
+        return false;
     if (isServer(path))
         return openServerShop(path);
     const QString name = FileNamePart(path);
@@ -340,6 +386,8 @@ bool ConnectHelp() {
 }
 
 bool SetDataConnections(DataMode mode, const QString& path, HelpConnection help) {
+    // Each connection would wait for a silent server in turn: once is enough.
+    const ServerSource::OneWait oneWait;
     DataConnections& dat = DataConnections::instance();
     auto cannotAccess = [&path] {
         showMessage(path + QStringLiteral(" cannot be accessed!  Please check the drive mappings!"),
@@ -347,11 +395,14 @@ bool SetDataConnections(DataMode mode, const QString& path, HelpConnection help)
     };
     const QString helpFile = helpDatabasePath();
     if (mode == DataMode::Load) {
+        if (path.isEmpty())
+            return false; // no shop chosen; the choice that failed said why
         for (DataConnection* c : {&dat.Data1, &dat.Data2, &dat.Data3}) {
             if (!pointConnection(*c, path, QString::fromLatin1(kShopSource))) {
-                if (isServer(path))
-                    showMessage(c->lastError(), QStringLiteral("Error"), PromptIcon::Critical);
-                else if (!QFileInfo(resolvePathNoCase(path)).isFile())
+                if (isServer(path)) {
+                    if (ServerSource::tellingFirst(path))
+                        showMessage(c->lastError(), QStringLiteral("Error"), PromptIcon::Critical);
+                } else if (!QFileInfo(resolvePathNoCase(path)).isFile())
                     cannotAccess();
                 return false;
             }
@@ -427,6 +478,8 @@ const CompanyMenu& PrepareCompanyMenu() {
 }
 
 const CompanyMenu& SetUpCompanies() {
+    // Every shop's name is read: a silent server is waited for once.
+    const ServerSource::OneWait oneWait;
     CompanyMenu& m = menuState();
     // The stored multi-pro-shop switch decides; without it there is one shop.
     const bool multi = AppState.multiShopEnabled == QLatin1String("Y");
@@ -435,8 +488,18 @@ const CompanyMenu& SetUpCompanies() {
         m.menuVisible = false;
         return m;
     }
-    AppState.databasePath =
-        ShopDatabasePath(QStringLiteral("BPDATA%1.MDB").arg(AppState.defaultShopNumber));
+    // A number that names no shop opens nothing: on a server every shop is a
+    // schema of one database, and taking such a number for another shop would
+    // read and write that shop's data.
+    const QString shopFile = ShopFileForNumber(AppState.defaultShopNumber);
+    AppState.databasePath = shopFile.isEmpty() ? QString() : ShopDatabasePath(shopFile);
+    if (AppState.databasePath.isEmpty())
+        showMessage(QStringLiteral("DEFAULT_PROSHOP in ORBPRO.INI is \"%1\", which is not a pro "
+                                   "shop number (01 to 99).  No pro shop was opened; choose one in "
+                                   "the Company menu, or the default pro shop in Setup System "
+                                   "Parameters.")
+                        .arg(AppState.defaultShopNumber.left(20)),
+                    QStringLiteral("Error"), PromptIcon::Critical);
     m.menuVisible = true;
     const int count = std::min(AppState.shopCount.trimmed().toInt(), kCompanyEntries - 1);
     if (count <= 0)
@@ -475,10 +538,13 @@ const CompanyMenu& SetUpCompanies() {
 const CompanyMenu& SwitchShop(int index) {
     CompanyMenu& m = menuState();
     const bool known = index >= 0 && index < kCompanyEntries;
-    const QString file = AppState.multiShopEnabled == QLatin1String("Y") && known
-                             ? m.entries[index].file
-                             : QStringLiteral("BPDATA.MDB");
+    // Entry 0 stands for the single shop's file.
+    const QString file =
+        AppState.multiShopEnabled == QLatin1String("Y") && known && !m.entries[index].file.isEmpty()
+            ? m.entries[index].file
+            : QStringLiteral("BPDATA.MDB");
     AppState.databasePath = ShopDatabasePath(file);
+    const ServerSource::OneWait oneWait;
     SetDataConnections(DataMode::Unload, AppState.databasePath);
     OpenOrCreateDatabase(AppState.databasePath);
     const bool loaded = SetDataConnections(DataMode::Load, AppState.databasePath);

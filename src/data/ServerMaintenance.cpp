@@ -1,6 +1,7 @@
 #include "data/ServerMaintenance.h"
 
 #include "core/FailureNumbers.h"
+#include "data/ServerSource.h"
 #include "data/ShopCopy.h"
 #include "data/SqlDialect.h"
 
@@ -49,6 +50,8 @@ bool ServerMaintenance::snapshot(const QString& database, const QString& snapsho
     if (QFileInfo::exists(snapshot))
         return fail(failure, kAccessError, QStringLiteral("%1 is in the way.").arg(snapshot));
     const QString notMade = QStringLiteral("No copy of the shop's data was made");
+    // Read as one snapshot, under no lock: other stations save meanwhile.
+    const ServerSource::Activity activity(QStringLiteral("backup"), true);
     if (!reachable(database))
         return lostConnection(failure, notMade);
     if (progress)
@@ -76,6 +79,8 @@ bool ServerMaintenance::replaceExclusively(const QString& database,
 
 bool ServerMaintenance::replaceRows(const QString& database, const QString& fresh,
                                     const QString& safetyCopy, Failure* failure) {
+    // Other stations waiting for the shop's lock meanwhile are told why.
+    const ServerSource::Activity activity(QStringLiteral("restore"), true);
     if (!reachable(database))
         return lostConnection(failure);
     const ShopCopyResult replaced = ReplaceShopData(fresh, database, safetyCopy);

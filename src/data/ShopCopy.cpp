@@ -106,6 +106,17 @@ bool beginWrite(QSqlDatabase& db, QString* error) {
     return true;
 }
 
+// Starts a transaction on `db` that reads it as of one moment.
+bool beginSnapshot(QSqlDatabase& db, QString* error) {
+    QSqlQuery q(db);
+    for (const QString& sql : SqlDialect::beginSnapshotStatements(SqlDialect::engineOf(db)))
+        if (!run(q, sql, error)) {
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+            return false;
+        }
+    return true;
+}
+
 // Every row of `table`'s `columns` from `from` into `to`, inside the caller's
 // transaction on `to`; then both sides' counts and checksums are compared.
 bool copyTable(QSqlDatabase& from, QSqlDatabase& to, const TableDescriptor& table,
@@ -230,10 +241,9 @@ ShopCopyResult copyShop(const QString& fromSide, const QString& toSide, bool rep
         return fail(QStringLiteral("The target %1 cannot be opened.  %2")
                         .arg(to, target.db().lastError().text()));
 
-    // The source's write lock keeps the other stations' saves out until the
-    // copy has ended, so every table is read as of one moment and nothing
-    // saved meanwhile is left behind on the side being moved away from.
-    if (!beginWrite(source.db(), &error))
+    // Every table is read as of one moment: a server's snapshot keeps no
+    // station's save waiting; a file's write lock keeps them out meanwhile.
+    if (!beginSnapshot(source.db(), &error))
         return fail(QStringLiteral("The source is in use.  %1").arg(error));
     struct SourceRelease {
         QSqlDatabase& db;

@@ -11,8 +11,8 @@
 // Every row of the five tables is copied in one transaction on the target,
 // then the target's row counts and a checksum of every column are compared
 // with the source's inside that transaction; any difference undoes the copy.
-// The source is only read, under its write lock, so no station writes to
-// either side while the copy runs. A target that already holds bowlers is
+// The source is only read, as of one moment (a server's snapshot, which no
+// station's save waits for; a file's write lock). A target that already holds bowlers is
 // refused unless `replace` is given; then its rows give way to the source's.
 struct ShopCopyResult {
     bool ok = false;

@@ -21,9 +21,15 @@ QString CheckServerShop(const QString& connection, const QString& shopFile);
 // is. False with the reason otherwise.
 bool PrepareShopDatabase(const QString& path, QString* error);
 
+// The file in a folder of the pro shop numbered `number` (DEFAULT_PROSHOP):
+// "BPDATA" and the two digits "01" to "99" and ".MDB"; with no number, the
+// single shop's BPDATA.MDB. Empty for any other text: it names no shop, and
+// neither a folder nor a server may take it for another one.
+QString ShopFileForNumber(const QString& number);
+
 // The main database of the shop whose file in a folder is `shopFile`: that
 // file in the data folder, or, with a server configured, the shop's schema on
-// it (a ServerSource text).
+// it (a ServerSource text). Empty when the name gives no schema on the server.
 QString ShopDatabasePath(const QString& shopFile);
 
 // The file that stands for the shop `database` here: the database file itself,

@@ -87,7 +87,7 @@ QString beginWriteSql() {
 
 namespace {
 // The key of a server shop's write lock: one advisory lock per shop schema.
-const char* const kWriteLockKey = "hashtext('orbpro.' || current_schema())";
+const char* const kWriteLockKey = "hashtext('orbpro.' || current_schema())::int8";
 } // namespace
 
 QStringList beginWriteStatements(Engine engine) {
@@ -120,6 +120,30 @@ QString writeLockHoldersSql() {
                           "WHERE datname = current_database()) "
                           "AND l.classid = ((%1::bigint >> 32) & 4294967295)::oid "
                           "AND l.objid = (%1::bigint & 4294967295)::oid")
+        .arg(QLatin1String(kWriteLockKey));
+}
+
+QStringList beginSnapshotStatements(Engine engine) {
+    // The server's repeatable read sees every table as of one moment and
+    // takes no lock that keeps a writer waiting.
+    if (engine == Engine::Server)
+        return {QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")};
+    return beginWriteStatements(engine);
+}
+
+QString tryWriteLockSql() {
+    return QStringLiteral("SELECT pg_try_advisory_xact_lock(%1)").arg(QLatin1String(kWriteLockKey));
+}
+
+QString writeLockHolderSql() {
+    // An advisory lock on one 64-bit key is listed with its high half as
+    // classid and its low half as objid.
+    return QStringLiteral(
+               "SELECT a.application_name FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid "
+               "WHERE l.locktype = 'advisory' AND l.granted AND l.objsubid = 1 "
+               "AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database()) "
+               "AND l.classid::int8 = ((%1) >> 32) & 4294967295 "
+               "AND l.objid::int8 = (%1) & 4294967295 LIMIT 1")
         .arg(QLatin1String(kWriteLockKey));
 }
 
@@ -337,6 +361,30 @@ QStringList prepareServerShopStatements(const QString& schema) {
                 "'[\u0300-\u036f\u1ab0-\u1aff\u1dc0-\u1dff\u20d0-\u20ff\ufe20-\ufe2f]', "
                 "'', 'g')) $f$; END IF; END $$")
                 .arg(schema)};
+}
+
+bool missingServerShopStatements(QSqlDatabase& db, const QString& schema, QStringList* statements,
+                                 QSqlError* failure) {
+    // Each CREATE ... IF NOT EXISTS would ask for the right to create even
+    // where the thing is there: what is there is found first, by looking.
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral(
+        "SELECT EXISTS (SELECT 1 FROM pg_namespace WHERE nspname = ?), "
+        "to_regtype('public.citext') IS NOT NULL, "
+        "EXISTS (SELECT 1 FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+        "WHERE n.nspname = ? AND p.proname = 'orb_fold')"));
+    q.addBindValue(schema);
+    q.addBindValue(schema);
+    if (!q.exec() || !q.next()) {
+        *failure = q.lastError();
+        return false;
+    }
+    const QStringList all = prepareServerShopStatements(schema);
+    statements->clear();
+    for (int i = 0; i < 3; ++i)
+        if (!q.value(i).toBool())
+            *statements << all[i];
+    return true;
 }
 
 bool isBusy(const QSqlError& error) {

@@ -52,6 +52,16 @@ QString beginWriteSql();
 // On the server the lock is a transaction-level advisory lock on the shop's
 // schema: writers of one shop queue as on the file, readers never wait.
 QStringList beginWriteStatements(Engine engine);
+// The statements that start a transaction reading every table as of one
+// moment. On the server no other station's save waits for it; the file takes
+// its write lock for that.
+QStringList beginSnapshotStatements(Engine engine);
+// On the server, inside a transaction begun: one try for the shop's write
+// lock, never waiting; its one row holds true when the lock was taken.
+QString tryWriteLockSql();
+// On the server: the application name of the session that holds the shop's
+// write lock; no row when none does.
+QString writeLockHolderSql();
 
 // On the server a long write (an import) names what it does in its
 // session's application name, which the other stations read without the
@@ -136,6 +146,11 @@ bool isConnectionLost(const QSqlError& error);
 // its schema, the case-blind text type and the folding function. Each makes
 // only what is missing.
 QStringList prepareServerShopStatements(const QString& schema);
+// Those of them whose object `db` lacks (none when an administrator made the
+// shop's schema, the text type and the function beforehand); false with the
+// server's error when it could not be asked.
+bool missingServerShopStatements(QSqlDatabase& db, const QString& schema, QStringList* statements,
+                                 QSqlError* failure);
 
 // Why a file cannot be used as a database (empty, not a database, truncated);
 // empty text when it looks sound. Reads the file's header only.

@@ -3,9 +3,11 @@
 #include "data/DataConnections.h"
 #include "data/Database.h"
 #include "data/Schema.h"
+#include "data/ShopLocation.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -76,6 +78,8 @@ private slots:
     void valueThatDoesNotFitIsRefused();
     void openRecordSetDoesNotBlockWriters();
     void companyMenuFromFourShopFiles();
+    void defaultShopNumberNamesOneShop_data();
+    void defaultShopNumberNamesOneShop();
     void switchShopForgetsTheBowlerName();
 
 private:
@@ -602,6 +606,75 @@ void TestDatabase::companyMenuFromFourShopFiles() {
     AppState.multiShopEnabled = "N";
     QVERIFY(!SetUpCompanies().menuVisible);
     QCOMPARE(AppState.databasePath, QString("BPDATA.MDB"));
+}
+
+void TestDatabase::defaultShopNumberNamesOneShop_data() {
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("file"); // empty: refused
+    QTest::newRow("02") << "02"
+                        << "BPDATA02.MDB";
+    QTest::newRow("10") << "10"
+                        << "BPDATA10.MDB";
+    QTest::newRow("20, beyond the list") << "20"
+                                         << "BPDATA20.MDB";
+    QTest::newRow("none: the single shop") << ""
+                                           << "BPDATA.MDB";
+    QTest::newRow("-1") << "-1"
+                        << "";
+    QTest::newRow("one digit") << "1"
+                               << "";
+    QTest::newRow("00") << "00"
+                        << "";
+    QTest::newRow("1.5") << "1.5"
+                         << "";
+    QTest::newRow("three digits") << "001"
+                                  << "";
+    QTest::newRow("letter") << QString::fromUtf8("\xc3\x9c"
+                                                 "1")
+                            << "";
+    QTest::newRow("Arabic-Indic digits") << QString::fromUtf8("\xd9\xa0\xd9\xa2") << "";
+    QTest::newRow("quote") << "1'; DROP SCHEMA bpdata CASCADE; --"
+                           << "";
+    QTest::newRow("path") << "1/../../x"
+                          << "";
+}
+
+// The pro shop opened at start is a function of the two-digit number alone,
+// the same in a folder and on a server; anything else opens nothing.
+void TestDatabase::defaultShopNumberNamesOneShop() {
+    QFETCH(QString, number);
+    QFETCH(QString, file);
+    AppState.multiShopEnabled = "Y";
+    AppState.defaultShopNumber = number;
+    const QString server = QStringLiteral("host=/nowhere dbname=orbpro");
+    for (const QString& connection : {QString(), server}) {
+        SetServerConnection(connection);
+        m_prompter->shown.clear();
+        AppState.databasePath = QStringLiteral("BPDATA.MDB");
+        SetUpCompanies();
+        SetServerConnection(QString());
+        if (!file.isEmpty()) {
+            const QString expected =
+                connection.isEmpty()
+                    ? file
+                    : "server:" + file.section('.', 0, 0).toLower() + ':' + connection;
+            QCOMPARE(AppState.databasePath, expected);
+            QVERIFY(m_prompter->shown.isEmpty());
+            continue;
+        }
+        QCOMPARE(AppState.databasePath, QString());
+        QCOMPARE(m_prompter->shown.size(), 1);
+        const QString told = m_prompter->texts().first();
+        QVERIFY2(told.startsWith("DEFAULT_PROSHOP in ORBPRO.INI is \"" + number.left(20) + '"'),
+                 qPrintable(told));
+        QVERIFY(told.contains("not a pro shop number"));
+        // Nothing is opened or made, and no second message follows.
+        QVERIFY(!OpenOrCreateDatabase(AppState.databasePath));
+        QVERIFY(!SetDataConnections(DataMode::Load, AppState.databasePath));
+        QCOMPARE(m_prompter->shown.size(), 1);
+        QCOMPARE(QDir(m_folder->path()).entryList({"*.MDB", "*.mdb"}, QDir::Files),
+                 QStringList{"BPHELP.MDB"});
+    }
 }
 
 void TestDatabase::switchShopForgetsTheBowlerName() {

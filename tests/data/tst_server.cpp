@@ -1,6 +1,8 @@
 #include "core/AppState.h"
+#include "core/Waits.h"
 #include "data/DataConnections.h"
 #include "data/Database.h"
+#include "data/DatabaseMaintenance.h"
 #include "data/RecordServices.h"
 #include "data/ServerSource.h"
 #include "data/ShopLocation.h"
@@ -10,10 +12,14 @@
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QtTest>
 #include <memory>
+#include <thread>
 
 // What only a shop on a database server has: its connection string, its
 // schema made from the column descriptors, and what a broken connection does.
@@ -32,6 +38,10 @@ private slots:
     void eachShopIsASchemaOfItsOwn();
     void lostConnectionIsToldAndTheRetryStoresOnce();
     void cardChangedByAnotherStationIsNotOverwritten();
+    void statementsOfTheWindowsHaveATimeLimit();
+    void waitForAnotherStationShowsItAndCanBeCancelled();
+    void backupReadsWithoutTheWriteLock();
+    void stationWithOnlyConnectOpensAPreparedShop();
 
 private:
     bool needServer();
@@ -123,6 +133,18 @@ void TestServer::shopSourceNames() {
     // A schema name is never taken from outside as it is.
     QVERIFY(!ServerSource::parse(QStringLiteral("server:x;drop:host=a"), &t));
     QVERIFY(!ServerSource::parse(QStringLiteral("server:bpdata:"), &t));
+    // A file name that is no schema name is refused, never mapped to
+    // another shop's schema (bpdata is the single shop's data).
+    QCOMPARE(ServerSource::schemaFor(QStringLiteral("bpdata07.mdb")), QStringLiteral("bpdata07"));
+    for (const QString& file : {QStringLiteral("BPDATA-1.MDB"), QStringLiteral("BPDATA1.5.MDB"),
+                                QString::fromUtf8("BPDATA\xc3\x9c"
+                                                  "1.MDB"),
+                                QString::fromUtf8("BPDATA\xe2\x84\xaa.MDB"),
+                                QStringLiteral("BPDATA1'; DROP SCHEMA bpdata CASCADE; --.MDB"),
+                                QStringLiteral(".MDB"), QStringLiteral("1BPDATA.MDB"), QString()}) {
+        QCOMPARE(ServerSource::schemaFor(file), QString());
+        QCOMPARE(ServerSource::sourceFor(conn, file), QString());
+    }
 }
 
 void TestServer::connectionStringIsNeverOpenedWithAPassword() {
@@ -260,9 +282,9 @@ void TestServer::lostConnectionIsToldAndTheRetryStoresOnce() {
     {
         OtherStation admin(shop);
         QVERIFY(admin.exec(
-            QStringLiteral(
-                "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = "
-                "'orbpro-%1' AND pid <> pg_backend_pid()")
+            QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE "
+                           "split_part(split_part(application_name, ':', 1), '@', 1) = 'orbpro-%1' "
+                           "AND pid <> pg_backend_pid()")
                 .arg(QCoreApplication::applicationPid())));
     }
     QString error;
@@ -316,6 +338,212 @@ void TestServer::cardChangedByAnotherStationIsNotOverwritten() {
     QCOMPARE(SaveDrillCard(card, CardSaveMode::Save, &error, &second), 0);
     QVERIFY(second.changedElsewhere);
     QCOMPARE(other.column(QStringLiteral("SELECT BP_HNOTE FROM BPHAND")), QStringList{"THEIRS"});
+}
+
+void TestServer::statementsOfTheWindowsHaveATimeLimit() {
+    if (!needServer())
+        QSKIP("ORBPRO_TEST_PG is not set: no test server");
+    const QString shop =
+        shopSource(QStringLiteral("t%1_limit").arg(QCoreApplication::applicationPid()));
+    shopsMade << shop;
+    dropTestShop(shop);
+    QVERIFY(OpenOrCreateDatabase(shop));
+    ServerSource::setStatementTimeoutMs(1000);
+    struct Restore {
+        ~Restore() { ServerSource::setStatementTimeoutMs(0); }
+    } restore;
+    DataConnection& d = DataConnections::instance().Data2;
+    d.setDatabaseName(shop);
+    d.setRecordSource(QStringLiteral("SELECT current_setting('statement_timeout') AS LIMITED"));
+    QVERIFY2(d.refresh(), qPrintable(d.lastError()));
+    QCOMPARE(d.value(QStringLiteral("LIMITED")).toString(), QStringLiteral("1s"));
+    // Keepalives are asked for on every connection (a Unix socket has no use
+    // for them, but the connection library checks every keyword it is given).
+    const QString options = d.database().connectOptions();
+    for (const char* keyword : {"keepalives=1", "keepalives_idle=10", "keepalives_interval=5",
+                                "keepalives_count=3", "tcp_user_timeout=25000"})
+        QVERIFY2(options.contains(QLatin1String(keyword)), keyword);
+    // A statement the server does not finish is cut off and told in words.
+    d.setRecordSource(QStringLiteral("SELECT pg_sleep(5)"));
+    QVERIFY(!d.refresh());
+    QCOMPARE(d.lastError(), QStringLiteral("The database server did not answer within 1 second."));
+    // The connection is still there for the next statement.
+    d.setRecordSource(QStringLiteral("SELECT 1 AS one"));
+    QVERIFY2(d.refresh(), qPrintable(d.lastError()));
+    d.close();
+
+    // Whole-shop work runs off the windows' thread, without the limit.
+    QString limitElsewhere;
+    std::thread worker([&] {
+        const QString name = QStringLiteral("orb_worker");
+        {
+            QSqlDatabase db = ServerSource::addDatabase(name, shop);
+            QSqlQuery q(db);
+            if (db.open() && q.exec(QStringLiteral("SHOW statement_timeout")) && q.next())
+                limitElsewhere = q.value(0).toString();
+        }
+        QSqlDatabase::removeDatabase(name);
+    });
+    worker.join();
+    QCOMPARE(limitElsewhere, QStringLiteral("0"));
+    {
+        const ServerSource::Activity restoring(QStringLiteral("restore"), true);
+        OtherStation s(shop);
+        QCOMPARE(s.column(QStringLiteral("SHOW statement_timeout")), QStringList{"0"});
+        const QString name = s.column(QStringLiteral("SHOW application_name")).value(0);
+        QVERIFY2(
+            name.startsWith(QStringLiteral("orbpro-%1").arg(QCoreApplication::applicationPid())),
+            qPrintable(name));
+        QCOMPARE(ServerSource::activityOf(name), QStringLiteral("restore"));
+    }
+}
+
+namespace {
+// The wait's notice as the user sees it, or null.
+QDialog* waitNotice() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String(kWaitNoticeName) && w->isVisible())
+            return qobject_cast<QDialog*>(w);
+    return nullptr;
+}
+} // namespace
+
+void TestServer::waitForAnotherStationShowsItAndCanBeCancelled() {
+    if (!needServer())
+        QSKIP("ORBPRO_TEST_PG is not set: no test server");
+    const QString shop =
+        shopSource(QStringLiteral("t%1_wait").arg(QCoreApplication::applicationPid()));
+    shopsMade << shop;
+    dropTestShop(shop);
+    QVERIFY(OpenOrCreateDatabase(shop));
+    QVERIFY(SetDataConnections(DataMode::Load, shop));
+    DataConnection& d = DataConnections::instance().Data1;
+    // Another station's backup holds the shop's write lock.
+    std::unique_ptr<OtherStation> other;
+    {
+        const ServerSource::Activity backup(QStringLiteral("backup"), true);
+        other = std::make_unique<OtherStation>(shop);
+    }
+    QVERIFY(other->takeWriteLock());
+
+    // The user gives up: the wait said what it was for, the windows went on
+    // meanwhile (the timer ran), and nothing was begun.
+    QString shownText;
+    int ticks = 0;
+    QTimer tick;
+    connect(&tick, &QTimer::timeout, this, [&] {
+        ++ticks;
+        if (QDialog* notice = waitNotice()) {
+            shownText = notice->findChild<QLabel*>(QStringLiteral("lblWAIT"))->text();
+            notice->findChild<QPushButton*>(QStringLiteral("cmdCANCEL"))->click();
+        }
+    });
+    tick.start(300);
+    QVERIFY(!d.beginWrite());
+    tick.stop();
+    QVERIFY(ticks > 0);
+    QCOMPARE(shownText,
+             QString::fromUtf8("Waiting for another station (backup in progress)\u2026"));
+    QVERIFY2(d.lastError().contains(QStringLiteral("(backup in progress)")) &&
+                 d.lastError().contains(QStringLiteral("cancelled")),
+             qPrintable(d.lastError()));
+    QVERIFY(!d.inTransaction());
+    QTRY_VERIFY(!waitNotice());
+
+    // The other station finishes while this one waits: it goes ahead.
+    shownText.clear();
+    QTimer::singleShot(1500, this, [&] {
+        if (QDialog* notice = waitNotice())
+            shownText = notice->findChild<QLabel*>(QStringLiteral("lblWAIT"))->text();
+        other->commit();
+    });
+    QVERIFY2(d.beginWrite(), qPrintable(d.lastError()));
+    QVERIFY(!shownText.isEmpty());
+    QVERIFY(!waitNotice());
+    QVERIFY(d.exec(QStringLiteral("INSERT INTO BPBOWLER (BP_PIDNUM) VALUES (1)")));
+    QVERIFY(d.commit());
+    QCOMPARE(countOn(*other, QStringLiteral("SELECT COUNT(*) FROM BPBOWLER")), 1);
+}
+
+void TestServer::backupReadsWithoutTheWriteLock() {
+    if (!needServer())
+        QSKIP("ORBPRO_TEST_PG is not set: no test server");
+    const QString shop =
+        shopSource(QStringLiteral("t%1_snap").arg(QCoreApplication::applicationPid()));
+    shopsMade << shop;
+    dropTestShop(shop);
+    QVERIFY(OpenOrCreateDatabase(shop));
+    OtherStation writer(shop);
+    QVERIFY(writer.exec(QStringLiteral("INSERT INTO BPBOWLER (BP_PIDNUM, BP_PLNAME) VALUES (1, "
+                                       "'SAVED')")));
+    // A station is in the middle of a save: the backup neither waits for it
+    // nor sees its unfinished row.
+    QVERIFY(writer.takeWriteLock());
+    QVERIFY(writer.exec(QStringLiteral("INSERT INTO BPBOWLER (BP_PIDNUM, BP_PLNAME) VALUES (2, "
+                                       "'HALF')")));
+    Failure failure;
+    bool made = false;
+    std::thread backup([&] {
+        made =
+            databaseMaintenance(shop).snapshot(shop, QStringLiteral("SNAP.MDB"), nullptr, &failure);
+    });
+    backup.join();
+    QVERIFY2(made, qPrintable(failure.description));
+    QVERIFY(writer.commit());
+    QCOMPARE(OtherStation(QStringLiteral("SNAP.MDB"))
+                 .column(QStringLiteral("SELECT BP_PLNAME FROM BPBOWLER")),
+             QStringList{"SAVED"});
+}
+
+void TestServer::stationWithOnlyConnectOpensAPreparedShop() {
+    if (!needServer())
+        QSKIP("ORBPRO_TEST_PG is not set: no test server");
+    const QString role = QStringLiteral("t%1_station").arg(QCoreApplication::applicationPid());
+    // The role goes after its database (which holds its rights).
+    struct DropRole {
+        QString role;
+        ~DropRole() {
+            OtherStation admin(shopSource(QStringLiteral("public")));
+            admin.exec(QStringLiteral("DROP ROLE IF EXISTS %1").arg(role));
+        }
+    } dropRole{role};
+    TestServerDatabase database;
+    QVERIFY(database.ready());
+    const QString adminShop = QStringLiteral("server:public:") + database.connection();
+    {
+        // What an administrator runs once; the role may only connect.
+        OtherStation admin(adminShop);
+        admin.exec(QStringLiteral("DROP ROLE IF EXISTS %1").arg(role));
+        QVERIFY(admin.exec(QStringLiteral("CREATE ROLE %1 LOGIN").arg(role)));
+        QVERIFY(admin.exec(QStringLiteral("REVOKE ALL ON DATABASE %1 FROM PUBLIC")
+                               .arg(database.connection().section('=', -1))));
+        QVERIFY(admin.exec(QStringLiteral("GRANT CONNECT ON DATABASE %1 TO %2")
+                               .arg(database.connection().section('=', -1), role)));
+        QVERIFY(admin.exec(QStringLiteral("CREATE EXTENSION citext SCHEMA public")));
+        QVERIFY(admin.exec(QStringLiteral("CREATE SCHEMA bpdata AUTHORIZATION %1").arg(role)));
+    }
+    const QString shop =
+        QStringLiteral("server:bpdata:") + database.connection() + QStringLiteral(" user=") + role;
+    {
+        // The role cannot create a schema: the shop's own is found, not made.
+        OtherStation station(QStringLiteral("server:public:") + database.connection() +
+                             QStringLiteral(" user=") + role);
+        QVERIFY(!station.exec(QStringLiteral("CREATE SCHEMA IF NOT EXISTS bpdata")));
+    }
+    QVERIFY(OpenOrCreateDatabase(shop));
+    QCOMPARE(m_prompter->texts(), QStringList());
+    QVERIFY(SetDataConnections(DataMode::Load, shop));
+    QCOMPARE(InsertWithNextId(QStringLiteral("BPBOWLER"), QStringLiteral("BP_PIDNUM"), nullptr), 1);
+    // A second open finds everything and makes nothing.
+    QVERIFY(OpenOrCreateDatabase(shop));
+    QCOMPARE(m_prompter->texts(), QStringList());
+    OtherStation admin(adminShop);
+    QCOMPARE(admin.column(QStringLiteral("SELECT tableowner FROM pg_tables WHERE schemaname = "
+                                         "'bpdata' AND tablename = 'bpbowler'")),
+             QStringList{role});
+    SetDataConnections(DataMode::Unload, QString());
+    // Its objects go before the role can.
+    QVERIFY(admin.exec(QStringLiteral("DROP SCHEMA bpdata CASCADE")));
 }
 
 QTEST_MAIN(TestServer)

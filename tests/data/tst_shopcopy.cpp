@@ -195,9 +195,9 @@ void TestShopCopy::noStationWritesTheSourceDuringTheCopy_data() {
 }
 
 void TestShopCopy::noStationWritesTheSourceDuringTheCopy() {
-    // The copy takes the source's write lock: while another station holds
-    // it, nothing is read half-saved; once it is let go, the copy goes ahead
-    // and lets it go again.
+    // A file's copy takes the source's write lock: while another station
+    // holds it, nothing is read half-saved; once it is let go, the copy goes
+    // ahead and lets it go again. A server's copy reads a snapshot instead.
     QFETCH(bool, onServer);
     if (onServer && testServerConnection().isEmpty())
         QSKIP("ORBPRO_TEST_PG is not set: no test server");
@@ -210,6 +210,14 @@ void TestShopCopy::noStationWritesTheSourceDuringTheCopy() {
     QVERIFY(other.exec(QStringLiteral("INSERT INTO BPBOWLER (BP_PIDNUM, BP_PLNAME) VALUES (1, "
                                       "'HALF')")));
     const ShopCopyResult refused = CopyShopData(from, "TO.MDB", false);
+    if (onServer) {
+        // The server's snapshot needs no lock: the copy goes ahead without
+        // the unfinished row and keeps no station's save waiting.
+        QVERIFY2(refused.ok, qPrintable(refused.message));
+        QCOMPARE(refused.rows.value(QStringLiteral("BPBOWLER")), 0);
+        QVERIFY(other.commit());
+        return;
+    }
     QVERIFY(!refused.ok);
     QVERIFY2(refused.message.startsWith(QStringLiteral("The source is in use.")),
              qPrintable(refused.message));
