@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressDialog>
@@ -56,6 +55,8 @@ public:
             return !m_dialog->wasCanceled();
         };
     }
+    // Gone before the result is told, so no finished bar stands behind it.
+    void close() { m_dialog.reset(); }
 
 private:
     QWidget* m_parent;
@@ -136,10 +137,7 @@ void ExportCsvCommand(QWidget* parent) {
     const QString folder = ChooseFolder(parent);
     if (folder.isEmpty())
         return;
-    QStringList present;
-    for (const char* name : {kBowlersCsv, kCardsCsv, kBallsCsv})
-        if (QFileInfo::exists(QDir(folder).filePath(QString::fromLatin1(name))))
-            present << QString::fromLatin1(name);
+    const QStringList present = ExportFilesPresent(folder);
     if (!present.isEmpty() &&
         !askYesNo(QStringLiteral("The folder already holds %1.  Replace them?")
                       .arg(present.join(QStringLiteral(", "))),
@@ -147,6 +145,7 @@ void ExportCsvCommand(QWidget* parent) {
         return;
     ProgressBar bar(parent, QStringLiteral("Exporting..."));
     const CsvOutcome o = ExportCsv(folder, bar.callback());
+    bar.close();
     if (o.cancelled)
         showMessage(QStringLiteral("Export cancelled.  No file was written."),
                     QStringLiteral("Msg"));
@@ -178,6 +177,7 @@ void ImportBowlersCommand(QWidget* parent) {
     }
     ProgressBar bar(parent, QStringLiteral("Importing..."));
     const CsvOutcome o = ImportBowlers(file, bar.callback());
+    bar.close();
     if (o.cancelled)
         showMessage(QStringLiteral("Import cancelled.  Nothing was stored."),
                     QStringLiteral("Msg"));
