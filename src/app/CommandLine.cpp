@@ -23,7 +23,9 @@ constexpr OptionRow kOptions[] = {
     {"copy-data", "FROM",
      "Copy the shop's data from FROM to the target named after it (each a "
      "folder or server:<connection string>), then exit."},
-    {"replace", "", "With --copy-data: replace the bowlers a target already holds."},
+    {"replace", "",
+     "With --copy-data: replace the bowlers a target already holds; with --export-csv: "
+     "replace the CSV files already in DIR."},
     {"version", "", "Print the version and exit."},
     {"help", "", "Print this text and exit."},
 };
@@ -72,8 +74,10 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         command.action = CommandLine::Action::CopyData;
         return command;
     }
-    if (parser.isSet(QStringLiteral("replace")))
-        return misused(QStringLiteral("The option --replace goes with --copy-data."));
+    command.replace = parser.isSet(QStringLiteral("replace"));
+    if (command.replace && !parser.isSet(QStringLiteral("export-csv")))
+        return misused(
+            QStringLiteral("The option --replace goes with --copy-data or --export-csv."));
     if (!parser.positionalArguments().isEmpty())
         return misused(QStringLiteral("Unexpected argument '%1'.")
                            .arg(parser.positionalArguments().constFirst()));
@@ -132,7 +136,10 @@ QString usageText() {
         "(made on the first start).\n"
         "\n"
         "orbpro --copy-data FROM TO [--replace] copies every row of a shop, checked\n"
-        "column by column, in one transaction on TO; FROM is only read.\n");
+        "column by column, in one transaction on TO; FROM is only read.\n"
+        "\n"
+        "orbpro --export-csv DIR [--replace] leaves files already in DIR as they are\n"
+        "unless --replace is given.\n");
     return text;
 }
 

@@ -22,7 +22,7 @@ struct CommandLine {
     QString error{};
     QString copyFrom{}; // --copy-data FROM TO: a folder, a file or server:<connection>
     QString copyTo{};
-    bool replace = false; // --replace: the target's bowlers may give way
+    bool replace = false; // --replace: the target's bowlers or the CSV files may give way
 };
 
 // `arguments` as main() got them, the program's name first.

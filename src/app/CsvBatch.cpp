@@ -66,7 +66,13 @@ int runCsvCommand(const CommandLine& command) {
     QString done;
     switch (command.action) {
     case CommandLine::Action::ExportCsv:
-        o = ExportCsv(path);
+        // As the menu asks first, the command line replaces files only when told.
+        if (const QStringList present = ExportFilesPresent(path);
+            !command.replace && !present.isEmpty())
+            o.problems << QStringLiteral("%1 already holds %2; give --replace to replace them.")
+                              .arg(path, present.join(QStringLiteral(", ")));
+        else
+            o = ExportCsv(path);
         done = QStringLiteral("%1 rows exported to %2").arg(o.rows).arg(path);
         break;
     case CommandLine::Action::ImportBowlers: {

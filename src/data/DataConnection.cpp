@@ -1189,14 +1189,20 @@ bool DataConnection::beginServerWrite() {
 }
 
 bool DataConnection::beginWrite() {
+    return beginWith(SqlDialect::beginWriteStatements(SqlDialect::engineOf(m_databaseName)));
+}
+
+bool DataConnection::beginRead() {
+    return beginWith(SqlDialect::beginReadStatements(SqlDialect::engineOf(m_databaseName)));
+}
+
+bool DataConnection::beginWith(const QStringList& statements) {
     if (!openIfNeeded())
         return false;
     if (SqlDialect::engineOf(m_databaseName) == SqlDialect::Engine::Server)
         return beginServerWrite();
     QElapsedTimer waited;
     waited.start();
-    const QStringList statements =
-        SqlDialect::beginWriteStatements(SqlDialect::engineOf(m_databaseName));
     for (int attempt = 0;; ++attempt) {
         bool busy = false;
         qsizetype done = 0;

@@ -112,6 +112,12 @@ public:
     bool commit();
     void rollback();
     bool inTransaction() const { return m_inTransaction; }
+    // A read transaction: every statement until endRead() sees the shop as of
+    // the moment it began, so rows read from several tables belong together.
+    // It takes no write lock; on the file another station's save waits for
+    // its end. Waits for a lock as beginWrite() does.
+    bool beginRead();
+    void endRead() { rollback(); }
     // How many times beginWrite() or commit() had to wait again for another
     // station's lock since this connection was made.
     int busyRetries() const { return m_busyRetries; }
@@ -144,6 +150,9 @@ private:
     bool stepBeyondWindow(bool backward);
     QString rowWhere(const Row& row, QVariantList* binds) const;
     bool readBack(const QVariant& locator);
+    // Runs the statements that start a transaction, trying again for a while
+    // as long as another station's lock is what refuses them.
+    bool beginWith(const QStringList& statements);
     bool writeAtomically(const std::function<bool()>& body);
     // beginWrite() on a server: the shop's lock is tried without waiting in
     // the server, and waited for without freezing the windows.

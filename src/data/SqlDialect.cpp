@@ -147,6 +147,13 @@ QString writeLockHolderSql() {
         .arg(QLatin1String(kWriteLockKey));
 }
 
+QStringList beginReadStatements(Engine engine) {
+    if (engine == Engine::Server)
+        return {QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY"),
+                QStringLiteral("SELECT 1")};
+    return {QStringLiteral("BEGIN DEFERRED"), QStringLiteral("SELECT COUNT(*) FROM sqlite_master")};
+}
+
 QString textColumnType(int size, Engine engine, const QString& column) {
     // citext keeps every comparison the program writes (=, <, ORDER BY, LIKE,
     // indexes) blind to letter case without rewriting a statement, as

@@ -71,6 +71,12 @@ QString writeLockHolderSql();
 QString announceLongWriteSql(const QString& code);
 QString endLongWriteSql();
 QString writeLockHoldersSql();
+// The statements, run in turn, that start a transaction whose statements all
+// read the shop as of the moment it began, taking no write lock: on the file
+// a deferred transaction and a first read, whose read lock is held until the
+// transaction ends; on the server a read-only transaction at repeatable read
+// and a first statement, which fixes its snapshot.
+QStringList beginReadStatements(Engine engine);
 
 // Column type of a text column `column` of at most `size` characters; it
 // compares, sorts and is indexed without regard to letter case.

@@ -13,9 +13,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -26,6 +26,7 @@
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 // How often a long run tells its progress (and can be cancelled).
@@ -282,6 +283,13 @@ struct ExportTable {
 constexpr ExportTable kExports[] = {
     {"BPBOWLER", kBowlersCsv}, {"BPHAND", kCardsCsv}, {"BPBALL", kBallsCsv}};
 
+CsvExportFault g_exportFault;
+
+// The error number a test makes a step fail with; 0 lets it run.
+int injectedError(CsvExportStep step, const QString& file, qint64 written) {
+    return g_exportFault ? g_exportFault(step, file, written) : 0;
+}
+
 // A date column's value as the file carries it: YYYY-MM-DD for a date (a
 // time of midnight is no part of it), any other stored text as it is.
 QVariant exportedDate(const QVariant& value) {
@@ -298,6 +306,14 @@ QVariant exportedDate(const QVariant& value) {
     return text;
 }
 
+// Five digits the zip mask stored with its hyphen ("00501-") leave as the
+// five digits: a spreadsheet reads a trailing hyphen as a minus sign.
+QVariant exportedZip(const QVariant& value) {
+    static const QRegularExpression masked(QStringLiteral("^\\d{5}-$"));
+    const QString text = value.toString();
+    return masked.match(text).hasMatch() ? QVariant(text.left(5)) : value;
+}
+
 QString columnList(const TableDescriptor& t) {
     QStringList names;
     for (const ColumnDescriptor& c : t.columns)
@@ -312,6 +328,190 @@ qint64 rowCount(const QString& table, QString* error) {
         return -1;
     }
     return q.value(0).toLongLong();
+}
+
+QString systemError(int error) {
+    QString why = QString::fromLocal8Bit(std::strerror(error));
+    if (error == ENOSPC || error == EDQUOT)
+        why += QStringLiteral(" (the disk is full)");
+    return why;
+}
+
+// Whether a name is taken in the folder: by a file, a folder or a link,
+// even one that leads nowhere.
+bool entryExists(const QString& path) {
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+// One file of an export, written under a temporary name beside the name it
+// gets once every file of the export is whole. Until then a failure or a
+// cancel leaves nothing of it behind.
+class ExportFile {
+public:
+    ExportFile(const QDir& dir, const char* name)
+        : m_name(QString::fromLatin1(name)), m_target(dir.filePath(m_name)),
+          m_temp(archive::TemporaryPath(dir.path(), m_name)) {}
+    ~ExportFile() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        if (m_created && !m_placed)
+            QFile::remove(m_temp);
+        if (!m_kept.isEmpty())
+            QFile::remove(m_kept);
+    }
+    ExportFile(const ExportFile&) = delete;
+    ExportFile& operator=(const ExportFile&) = delete;
+
+    const QString& problem() const { return m_problem; }
+
+    // A new file of its own: never an existing one, never through a link.
+    bool create() {
+        if (const int injected = injectedError(CsvExportStep::Create, m_name, 0))
+            return failed(injected);
+        m_fd = ::open(archive::files::native(m_temp).constData(),
+                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (m_fd < 0)
+            return failed(errno);
+        m_created = true;
+        return true;
+    }
+
+    // Every byte or a failure: a short write is tried on, and what stops it
+    // is the reason.
+    bool write(const QByteArray& bytes) {
+        if (const int injected = injectedError(CsvExportStep::Write, m_name, m_written))
+            return failed(injected);
+        const char* at = bytes.constData();
+        qint64 left = bytes.size();
+        while (left > 0) {
+            const ssize_t n = ::write(m_fd, at, static_cast<size_t>(left));
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                return failed(errno);
+            }
+            at += n;
+            left -= n;
+            m_written += n;
+        }
+        return true;
+    }
+
+    // On the disk, closed, and as long as what was written.
+    bool finish() {
+        int error = injectedError(CsvExportStep::Sync, m_name, m_written);
+        if (!error && ::fsync(m_fd) != 0)
+            error = errno;
+        struct stat st {};
+        if (!error && ::fstat(m_fd, &st) != 0)
+            error = errno;
+        const int fd = m_fd;
+        m_fd = -1;
+        if (::close(fd) != 0 && !error)
+            error = errno;
+        if (error)
+            return failed(error);
+        if (st.st_size != m_written) {
+            m_problem = QStringLiteral("%1 could not be written: it holds %2 bytes of %3.")
+                            .arg(m_name)
+                            .arg(static_cast<qint64>(st.st_size))
+                            .arg(m_written);
+            return false;
+        }
+        return true;
+    }
+
+    // Keeps a file already under the final name under a second name, so it
+    // can come back; a file system without second names keeps none.
+    void keepEarlier() {
+        m_hadEarlier = entryExists(m_target);
+        if (!m_hadEarlier)
+            return;
+        const QString kept = archive::TemporaryPath(QFileInfo(m_target).path(), m_name);
+        if (::linkat(AT_FDCWD, archive::files::native(m_target).constData(), AT_FDCWD,
+                     archive::files::native(kept).constData(), 0) == 0)
+            m_kept = kept;
+    }
+
+    // Renames the finished file over the final name in one step; a link of
+    // that name is itself replaced, never written through.
+    bool place() {
+        int error = injectedError(CsvExportStep::Place, m_name, m_written);
+        if (!error && ::rename(archive::files::native(m_temp).constData(),
+                               archive::files::native(m_target).constData()) != 0)
+            error = errno;
+        if (error)
+            return failed(error, QStringLiteral("could not be put in place"));
+        m_placed = true;
+        return true;
+    }
+
+    // Takes a placed file back: the earlier one returns, or a name that was
+    // free is free again. False, with the reason, when that cannot be.
+    bool undo(QString* problem) {
+        if (!m_placed)
+            return true;
+        const QByteArray target = archive::files::native(m_target);
+        bool ok = false;
+        if (!m_hadEarlier)
+            ok = ::unlink(target.constData()) == 0;
+        else if (!m_kept.isEmpty())
+            ok = ::rename(archive::files::native(m_kept).constData(), target.constData()) == 0;
+        if (ok) {
+            m_kept.clear();
+            m_placed = false;
+            return true;
+        }
+        *problem = m_kept.isEmpty() ? QStringLiteral("The new %1 stays in the folder.").arg(m_name)
+                                    : QStringLiteral("The earlier %1 is kept as %2.")
+                                          .arg(m_name, QFileInfo(m_kept).fileName());
+        m_kept.clear(); // left for the user to find
+        return false;
+    }
+
+private:
+    bool failed(int error, const QString& what = QStringLiteral("could not be written")) {
+        m_problem = QStringLiteral("%1 %2: %3.").arg(m_name, what, systemError(error));
+        return false;
+    }
+
+    QString m_name;
+    QString m_target;
+    QString m_temp;
+    QString m_kept;
+    QString m_problem;
+    int m_fd = -1;
+    qint64 m_written = 0;
+    bool m_created = false;
+    bool m_hadEarlier = false;
+    bool m_placed = false;
+};
+
+constexpr QLatin1StringView kUnchanged("  Nothing in the folder was changed.");
+
+// Replaces the earlier files with the three new ones, all or none: when one
+// cannot be put in place, those already placed are taken back.
+bool placeAll(const std::vector<std::unique_ptr<ExportFile>>& files, QString* problem) {
+    for (const auto& file : files)
+        file->keepEarlier();
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (files[i]->place())
+            continue;
+        *problem = files[i]->problem();
+        bool restored = true;
+        for (std::size_t j = i; j-- > 0;) {
+            QString why;
+            if (!files[j]->undo(&why)) {
+                *problem += QStringLiteral("  ") + why;
+                restored = false;
+            }
+        }
+        if (restored)
+            *problem += kUnchanged;
+        return false;
+    }
+    return true;
 }
 
 // ---- Bowler import -----------------------------------------------------
@@ -613,6 +813,13 @@ QVariant restoredValue(const ColumnDescriptor& c, const csv::Field& f, bool serv
     return text;
 }
 
+// A five-digit zip, as an export writes it, back as the zip mask stores it.
+QVariant restoredZip(const QVariant& value) {
+    static const QRegularExpression five(QStringLiteral("^\\d{5}$"));
+    const QString text = value.toString();
+    return five.match(text).hasMatch() ? QVariant(text + QLatin1Char('-')) : value;
+}
+
 bool storedRowsExist(QString* why) {
     for (const RestoreTable& r : kRestores) {
         QString error;
@@ -659,13 +866,48 @@ bool insertRows(const RestoreRows& r, qint64* done, qint64 total, const CsvProgr
 }
 } // namespace
 
+void setCsvExportFault(CsvExportFault fault) {
+    g_exportFault = std::move(fault);
+}
+
+QStringList ExportFilesPresent(const QString& folder) {
+    QStringList present;
+    for (const ExportTable& e : kExports)
+        if (entryExists(QDir(folder).filePath(QString::fromLatin1(e.file))))
+            present << QString::fromLatin1(e.file);
+    return present;
+}
+
 CsvOutcome ExportCsv(const QString& folder, const CsvProgress& progress) {
-    const QDir dir(folder);
-    if (folder.isEmpty() || !dir.exists())
+    const QFileInfo where(folder);
+    if (folder.isEmpty() || !where.exists())
         return failed(QStringLiteral("The folder %1 does not exist.").arg(folder));
+    if (!where.isDir())
+        return failed(QStringLiteral("%1 is a file, not a folder.").arg(folder));
+    const QDir dir(where.absoluteFilePath());
+    Failure readOnly;
+    if (archive::files::folderMissing(dir.filePath(QString::fromLatin1(kBowlersCsv)), &readOnly))
+        return failed(readOnly.description);
+    for (const ExportTable& e : kExports) {
+        const QFileInfo entry(dir.filePath(QString::fromLatin1(e.file)));
+        if (entry.isDir() && !entry.isSymLink())
+            return failed(QStringLiteral("%1 is a folder; it cannot be replaced by the export.")
+                              .arg(entry.filePath()));
+    }
     DataConnection& d = data();
     if (!d.database().isOpen())
         return failed(d.lastError());
+    // The three tables are read as of one moment, so every card's bowler is
+    // in the export even while other stations save.
+    if (!d.beginRead())
+        return failed(d.lastError());
+    struct EndRead {
+        DataConnection& d;
+        ~EndRead() {
+            if (d.inTransaction())
+                d.endRead();
+        }
+    } endRead{d};
     qint64 total = 0;
     for (const ExportTable& e : kExports) {
         QString error;
@@ -675,44 +917,57 @@ CsvOutcome ExportCsv(const QString& folder, const CsvProgress& progress) {
         total += n;
     }
     CsvOutcome outcome;
-    std::vector<std::unique_ptr<QSaveFile>> files;
+    std::vector<std::unique_ptr<ExportFile>> files;
     for (const ExportTable& e : kExports) {
         const TableDescriptor* t = tableDescriptor(QString::fromLatin1(e.table));
-        auto file = std::make_unique<QSaveFile>(dir.filePath(QString::fromLatin1(e.file)));
-        if (!file->open(QIODevice::WriteOnly))
-            return failed(file->fileName() + QStringLiteral(": ") + file->errorString());
+        auto file = std::make_unique<ExportFile>(dir, e.file);
         QVariantList header;
         for (const ColumnDescriptor& c : t->columns)
             header << c.name;
-        file->write(csv::byteOrderMark());
-        file->write(csv::record(header).toUtf8());
+        if (!file->create() || !file->write(csv::byteOrderMark() + csv::record(header).toUtf8()))
+            return failed(file->problem() + kUnchanged);
         QSqlQuery q(d.database());
         q.setForwardOnly(true);
         if (!q.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
                         .arg(columnList(*t), t->name, t->key.join(QStringLiteral(", ")))))
             return failed(q.lastError().text());
+        int zip = -1;
+        for (int i = 0; i < t->columns.size(); ++i)
+            if (t->name == QLatin1String("BPBOWLER") &&
+                t->columns[i].name == QLatin1String("BP_PZCODE"))
+                zip = i;
         QByteArray chunk;
         while (q.next()) {
             QVariantList values;
             values.reserve(t->columns.size());
             for (int i = 0; i < t->columns.size(); ++i) {
                 const QVariant v = q.value(i);
-                values << (t->columns[i].type == ColumnType::Date ? exportedDate(v) : v);
+                values << (t->columns[i].type == ColumnType::Date ? exportedDate(v)
+                           : i == zip                             ? exportedZip(v)
+                                                                  : v);
             }
             chunk += csv::record(values).toUtf8();
             if (chunk.size() > (1 << 16)) {
-                file->write(chunk);
+                if (!file->write(chunk))
+                    return failed(file->problem() + kUnchanged);
                 chunk.clear();
             }
             if (!tell(progress, ++outcome.rows, total))
                 return cancelled();
         }
-        file->write(chunk);
+        if (q.lastError().isValid())
+            return failed(q.lastError().text());
+        if ((!chunk.isEmpty() && !file->write(chunk)) || !file->finish())
+            return failed(file->problem() + kUnchanged);
         files.push_back(std::move(file));
     }
-    for (const auto& file : files)
-        if (!file->commit())
-            return failed(file->fileName() + QStringLiteral(": ") + file->errorString());
+    d.endRead();
+    QString problem;
+    if (!placeAll(files, &problem))
+        return failed(problem);
+    Failure unsynced;
+    if (!archive::files::syncFolder(dir.path(), &unsynced))
+        return failed(unsynced.description);
     outcome.ok = true;
     return outcome;
 }
@@ -877,6 +1132,9 @@ CsvOutcome ImportBowlers(const BowlerImportFile& file, const CsvProgress& progre
 }
 
 CsvOutcome RestoreCsv(const QString& folder, const CsvProgress& progress) {
+    const bool zipAsTyped =
+        ReadSetting(QString::fromLatin1(kSettingsFile), QString::fromLatin1(kConfigSection),
+                    QStringLiteral("MULTIPLE_ZIPCODES")) == QLatin1String("Y");
     QString why;
     if (storedRowsExist(&why))
         return failed(why);
@@ -962,7 +1220,10 @@ CsvOutcome RestoreCsv(const QString& folder, const CsvProgress& progress) {
                     continue;
                 QString problem;
                 QString note;
-                values << restoredValue(*c, record.fields[i], serverColumns, &problem, &note);
+                QVariant v = restoredValue(*c, record.fields[i], serverColumns, &problem, &note);
+                if (c->name == QLatin1String("BP_PZCODE") && !zipAsTyped)
+                    v = restoredZip(v);
+                values << v;
                 if (!problem.isEmpty())
                     problems << problem;
                 if (!note.isEmpty())

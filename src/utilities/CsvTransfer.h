@@ -31,8 +31,12 @@ struct CsvOutcome {
 
 // Writes bowlers.csv, cards.csv and balls.csv into `folder`: UTF-8 with a
 // byte-order mark, a header row of column names, CR LF line ends, dates as
-// YYYY-MM-DD, everything else as stored. The three files replace older ones
-// together, and only when all were written.
+// YYYY-MM-DD, a five-digit zip without the mask's hyphen, everything else as
+// stored. The three tables are read as of one moment. Each file is written
+// under a temporary name and flushed to the disk; the three replace older
+// ones (or links of their names, never what a link leads to) together, and
+// only when all were written whole. On a failure the problem names the file
+// and the reason, and the folder is as it was.
 CsvOutcome ExportCsv(const QString& folder, const CsvProgress& progress = {});
 
 // The largest file an import or a restore reads. A file of short fields
@@ -43,6 +47,16 @@ CsvOutcome ExportCsv(const QString& folder, const CsvProgress& progress = {});
 inline constexpr qint64 kCsvFileLimit = qint64(64) << 20;
 // Tests put a smaller limit in place; 0 restores kCsvFileLimit.
 void setCsvFileLimit(qint64 bytes);
+// The export's file names that are already taken in `folder`.
+QStringList ExportFilesPresent(const QString& folder);
+
+// Tests stand in for the system at each step of writing an export file: a
+// non-zero error number returned makes that step fail as the system would
+// with it. `written` is what the file holds before the step. An empty
+// function lets every step run.
+enum class CsvExportStep { Create, Write, Sync, Place };
+using CsvExportFault = std::function<int(CsvExportStep step, const QString& file, qint64 written)>;
+void setCsvExportFault(CsvExportFault fault);
 
 // A bowler file as read for the import and its preview.
 struct BowlerImportFile {

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressDialog>
@@ -60,6 +59,8 @@ public:
             return !m_dialog->wasCanceled();
         };
     }
+    // Gone before the result is told, so no finished bar stands behind it.
+    void close() { m_dialog.reset(); }
 
 private:
     QWidget* m_parent;
@@ -211,10 +212,7 @@ void ExportCsvCommand(QWidget* parent) {
     const QString folder = ChooseFolder(parent);
     if (folder.isEmpty())
         return;
-    QStringList present;
-    for (const char* name : {kBowlersCsv, kCardsCsv, kBallsCsv})
-        if (QFileInfo::exists(QDir(folder).filePath(QString::fromLatin1(name))))
-            present << QString::fromLatin1(name);
+    const QStringList present = ExportFilesPresent(folder);
     if (!present.isEmpty() &&
         !askYesNo(QStringLiteral("The folder already holds %1.  Replace them?")
                       .arg(present.join(QStringLiteral(", "))),
@@ -222,6 +220,7 @@ void ExportCsvCommand(QWidget* parent) {
         return;
     ProgressBar bar(parent, QStringLiteral("Exporting..."));
     const CsvOutcome o = ExportCsv(folder, bar.callback());
+    bar.close();
     if (o.cancelled)
         showMessage(QStringLiteral("Export cancelled.  No file was written."),
                     QStringLiteral("Msg"));
@@ -258,6 +257,7 @@ void ImportBowlersCommand(QWidget* parent) {
     }
     ProgressBar bar(parent, QStringLiteral("Importing..."));
     const CsvOutcome o = ImportBowlers(file, bar.callback());
+    bar.close();
     if (o.cancelled)
         showMessage(QStringLiteral("Import cancelled.  Nothing was stored."),
                     QStringLiteral("Msg"));

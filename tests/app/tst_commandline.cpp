@@ -69,8 +69,15 @@ void TestCommandLine::parse_data() {
     QTest::newRow("--copy-data without target")
         << QStringList{"--copy-data", "shop"} << Action::Misused << ""
         << "The option --copy-data needs a source and a target.";
-    QTest::newRow("--replace alone") << QStringList{"--replace"} << Action::Misused << ""
-                                     << "The option --replace goes with --copy-data.";
+    QTest::newRow("--replace alone")
+        << QStringList{"--replace"} << Action::Misused << ""
+        << "The option --replace goes with --copy-data or --export-csv.";
+    QTest::newRow("--export-csv --replace")
+        << QStringList{"--export-csv", "out", "--replace"} << Action::ExportCsv << ""
+        << "";
+    QTest::newRow("--import-csv --replace")
+        << QStringList{"--import-csv", "out", "--replace"} << Action::Misused << ""
+        << "The option --replace goes with --copy-data or --export-csv.";
     QTest::newRow("stray argument") << QStringList{"BPDATA.MDB"} << Action::Misused << ""
                                     << "Unexpected argument 'BPDATA.MDB'.";
 }
@@ -87,8 +94,9 @@ void TestCommandLine::parse() {
     if (action == Action::CopyData) {
         QCOMPARE(c.copyFrom, arguments[1]);
         QCOMPARE(c.copyTo, arguments[2]);
-        QVERIFY(!c.replace);
     }
+    if (action != Action::Misused)
+        QCOMPARE(c.replace, arguments.contains("--replace"));
     QCOMPARE(c.error, error);
 }
 
@@ -98,6 +106,7 @@ void TestCommandLine::usageNamesEveryOption() {
     for (const char* option : {"--shop DIR", "--version", "--help", "--export-csv DIR",
                                "--import-bowlers FILE", "--import-csv DIR"})
         QVERIFY2(usage.contains(QLatin1String(option)), option);
+    QVERIFY(usage.contains("with --export-csv: replace the CSV files already in DIR."));
     QCOMPARE(versionText(), QString("orbpro " ORBPRO_VERSION "\n"));
 }
 

@@ -3,7 +3,9 @@
 // once), inserts `count` bowlers through InsertWithNextId into `database`
 // (BPDATA.MDB in `folder` unless given; a server source names a server shop),
 // or with a bowler number `count` cards of that bowler as the card screen
-// adds them, then prints "inserted <n> failed <n> retries <n> ms <n>" and
+// adds them, or with the bowler number -1 `count` bowlers each followed by a
+// card of his own, a few milliseconds apart (a station entering new
+// customers), then prints "inserted <n> failed <n> retries <n> ms <n>" and
 // exits 0 only when every insert succeeded.
 //
 // With "import" for the count it imports the bowler file named third instead,
@@ -18,6 +20,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QThread>
 #include <cstdio>
 
 int main(int argc, char** argv) {
@@ -67,6 +70,7 @@ int main(int argc, char** argv) {
     int failed = 0;
     QElapsedTimer timer;
     timer.start();
+    const bool pairs = cardsOf == -1;
     for (int i = 0; i < count; ++i) {
         QString error;
         if (cardsOf > 0) {
@@ -89,7 +93,17 @@ int main(int argc, char** argv) {
                 return true;
             },
             &error);
-        if (id > 0) {
+        if (id > 0 && pairs) {
+            DrillCard card;
+            card.bowlerId = id;
+            if (SaveDrillCard(card, CardSaveMode::SaveNew, &error) > 0) {
+                ++inserted;
+            } else {
+                ++failed;
+                std::fprintf(stderr, "card of %d: %s\n", id, qPrintable(error));
+            }
+            QThread::msleep(3);
+        } else if (id > 0) {
             ++inserted;
         } else {
             ++failed;
