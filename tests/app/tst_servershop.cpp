@@ -2,15 +2,20 @@
 #include "app/frmMAIN.h"
 #include "core/AppState.h"
 #include "core/Screens.h"
+#include "core/Waits.h"
 #include "data/Database.h"
+#include "data/ServerSource.h"
 #include "data/ShopLocation.h"
 #include "print/PrintTestSupport.h"
 #include "support/EngineFixture.h"
 #include "support/RecordScreenTest.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QtTest>
@@ -23,6 +28,7 @@ private slots:
     void init();
     void cleanup();
     void oneStationEntersAnotherSees();
+    void saveTheServerCannotTakeKeepsTheTyping();
 
 private:
     // A database of this test's own on the test server, so that no other
@@ -159,6 +165,97 @@ void TestServerShop::oneStationEntersAnotherSees() {
     const QStringList balls = csvLines(other.filePath("out/balls.csv"));
     QCOMPARE(balls.size(), 2);
     QVERIFY(balls[1].contains("SPARE"));
+}
+
+// A save the server cannot take now, because another station holds the shop
+// or the server does not finish, is told in words; the bowler screen keeps
+// what was typed and saves it once the server can.
+void TestServerShop::saveTheServerCannotTakeKeepsTheTyping() {
+    if (testServerConnection().isEmpty())
+        QSKIP("ORBPRO_TEST_PG is not set: no test server");
+    m_server = std::make_unique<TestServerDatabase>();
+    QVERIFY(m_server->ready());
+    const QString connection = m_server->connection();
+    TempWorkingFolder station;
+    QVERIFY(station.copyHelpDatabase());
+    QVERIFY(writeAllBytes("ORBPRO.INI", "[CONFIG]\r\nSERVER=" + connection.toUtf8() + "\r\n"));
+    // Short, so the test does not sit out the usual limit.
+    ServerSource::setStatementTimeoutMs(1000);
+    struct Restore {
+        ~Restore() { ServerSource::setStatementTimeoutMs(0); }
+    } restore;
+    LoadCompanySettings();
+    SetUpCompanies();
+    QVERIFY(OpenOrCreateDatabase(AppState.databasePath));
+    QVERIFY(SetDataConnections(DataMode::Load, AppState.databasePath));
+    OtherStation other(AppState.databasePath);
+    QVERIFY(other.exec("INSERT INTO BPBOWLER (BP_PIDNUM, BP_PLNAME, BP_PFNAME) "
+                       "VALUES (1, 'SMITH', 'JOHN')"));
+    RegisterRecordScreens();
+    m_main = std::make_unique<MainWindowFixture>();
+    frmMAIN& main = m_main->window();
+    attachMainWindow(main);
+    main.activationQuery = [](QString&) { return true; };
+    main.show();
+    activate(&main);
+    Screens::open(QStringLiteral("frmBOWLER"),
+                  {{QStringLiteral("lblLASTFORM"), QStringLiteral("M")},
+                   {QStringLiteral("lblBP_PIDNUM"), QStringLiteral("1")}});
+    QWidget* bowler = shown("frmBOWLER");
+    QVERIFY(bowler);
+    activate(bowler);
+    auto* first = bowler->findChild<QLineEdit*>("txtBP_PFNAME");
+    QCOMPARE(first->text(), QString("JOHN"));
+
+    // Another station's restore holds the shop: the save waits, says for
+    // what, and the user cancels it.
+    std::unique_ptr<OtherStation> restoring;
+    {
+        const ServerSource::Activity restore(QStringLiteral("restore"), true);
+        restoring = std::make_unique<OtherStation>(AppState.databasePath);
+    }
+    QVERIFY(restoring->takeWriteLock());
+    typeInto(bowler, "txtBP_PFNAME", "jack");
+    QString waitText;
+    QTimer cancel;
+    connect(&cancel, &QTimer::timeout, this, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String(kWaitNoticeName) && w->isVisible()) {
+                waitText = w->findChild<QLabel*>("lblWAIT")->text();
+                w->findChild<QPushButton*>("cmdCANCEL")->click();
+            }
+    });
+    cancel.start(250);
+    m_prompter->shown.clear();
+    QTest::keyClick(first, Qt::Key_S, Qt::ControlModifier);
+    cancel.stop();
+    QCOMPARE(waitText,
+             QString::fromUtf8("Waiting for another station (restore in progress)\u2026"));
+    QCOMPARE(m_prompter->texts(),
+             QStringList{"The bowler could not be saved.  Another station (restore in progress) "
+                         "was writing to the shop's data, and the wait for it was cancelled.  "
+                         "Nothing was written."});
+    QCOMPARE(first->text(), QString("JACK"));
+    QVERIFY(restoring->commit());
+
+    // The server takes the change but does not finish it in time.
+    QVERIFY(other.exec("CREATE FUNCTION slow() RETURNS trigger LANGUAGE plpgsql AS "
+                       "$$ BEGIN PERFORM pg_sleep(5); RETURN NEW; END $$"));
+    QVERIFY(other.exec("CREATE TRIGGER slow BEFORE UPDATE ON BPBOWLER "
+                       "FOR EACH ROW EXECUTE FUNCTION slow()"));
+    activate(bowler);
+    m_prompter->shown.clear();
+    QTest::keyClick(first, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(m_prompter->texts(), QStringList{"The bowler could not be saved.  The database server "
+                                              "did not answer within 1 second."});
+    QCOMPARE(first->text(), QString("JACK"));
+
+    // Once it can, the same typing is saved.
+    QVERIFY(other.exec("DROP TRIGGER slow ON BPBOWLER"));
+    m_prompter->shown.clear();
+    QTest::keyClick(first, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(m_prompter->texts(), QStringList{"Bowler Successfully Updated!"});
+    QCOMPARE(other.column("SELECT BP_PFNAME FROM BPBOWLER"), QStringList{"JACK"});
 }
 
 QTEST_MAIN(TestServerShop)
