@@ -1145,6 +1145,12 @@ bool DataConnection::beginServerWrite() {
             }
             if (q.value(0).toBool())
                 return Attempt::Ready;
+            // Another station's announced long write (an import) is not
+            // waited out: the user learns at once what it is.
+            if (const QString why = longWriteHolding(m_connectionName); !why.isEmpty()) {
+                m_error = why;
+                return Attempt::Failed;
+            }
             if (!std::exchange(first, false))
                 ++m_busyRetries;
             return Attempt::Busy;
@@ -1189,6 +1195,10 @@ bool DataConnection::beginServerWrite() {
 }
 
 bool DataConnection::beginWrite() {
+    if (!openIfNeeded())
+        return false;
+    if (SqlDialect::engineOf(m_databaseName) == SqlDialect::Engine::Server)
+        return beginServerWrite();
     return beginWith(SqlDialect::beginWriteStatements(SqlDialect::engineOf(m_databaseName)));
 }
 
@@ -1199,8 +1209,6 @@ bool DataConnection::beginRead() {
 bool DataConnection::beginWith(const QStringList& statements) {
     if (!openIfNeeded())
         return false;
-    if (SqlDialect::engineOf(m_databaseName) == SqlDialect::Engine::Server)
-        return beginServerWrite();
     QElapsedTimer waited;
     waited.start();
     for (int attempt = 0;; ++attempt) {
