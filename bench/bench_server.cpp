@@ -75,14 +75,21 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "could not fill the file\n");
         return 1;
     }
+    const qint64 filled = t.elapsed();
+    t.restart();
     const ShopCopyResult copied = CopyShopData(file, server, false);
     if (!copied.ok) {
         std::fprintf(stderr, "%s\n", qPrintable(copied.message));
         dropTestShop(server);
         return 1;
     }
-    std::printf("%d bowlers in each, made in %lld ms\n", kBowlers,
-                static_cast<long long>(t.elapsed()));
+    // The copy file -> server, every value checked and read back (goal:
+    // at least 20,000 rows a second).
+    const qint64 copyMs = std::max<qint64>(1, t.elapsed());
+    std::printf("%d bowlers in each: the file filled in %lld ms, copied to the server in %lld ms "
+                "(%lld rows/s)\n",
+                kBowlers, static_cast<long long>(filled), static_cast<long long>(copyMs),
+                static_cast<long long>(kBowlers * 1000LL / copyMs));
 
     const QString databases[] = {file, server};
     // The program opens its connections once and keeps them all day: each

@@ -265,26 +265,43 @@ IndexOutcome EnsureOrderIndexes(QSqlDatabase& db, QString* reason) {
             for (const OrderIndex& i : t.orderIndexes)
                 if (!indexes.contains(i.name, Qt::CaseInsensitive))
                     missing << orderIndexSql(t, i, true);
-    if (SqlDialect::engineOf(db) == SqlDialect::Engine::Server &&
-        tables.contains(QStringLiteral("BPBOWLER"), Qt::CaseInsensitive))
-        for (const SqlDialect::ServerIndex& i : SqlDialect::serverIndexes())
-            if (!indexes.contains(i.name, Qt::CaseInsensitive))
-                missing << i.sql;
-    if (missing.isEmpty())
+    QStringList missingKeys;
+    if (SqlDialect::engineOf(db) == SqlDialect::Engine::Server) {
+        if (tables.contains(QStringLiteral("BPBOWLER"), Qt::CaseInsensitive))
+            for (const SqlDialect::ServerIndex& i : SqlDialect::serverIndexes())
+                if (!indexes.contains(i.name, Qt::CaseInsensitive))
+                    missing << i.sql;
+        for (const SqlDialect::ServerIndex& i : SqlDialect::serverUniqueKeys())
+            if (tables.contains(i.table, Qt::CaseInsensitive) &&
+                !indexes.contains(i.name, Qt::CaseInsensitive))
+                missingKeys << i.sql;
+    }
+    if (missing.isEmpty() && missingKeys.isEmpty())
         return IndexOutcome::UpToDate;
 
     // Another station's write is not waited out: the next open tries again.
     const SqlDialect::Engine engine = SqlDialect::engineOf(db);
     QSqlQuery q(db);
     q.exec(SqlDialect::busyTimeoutSql(SqlDialect::kShortWaitMs, engine));
-    const bool began = beginWrite(db, &failure);
-    bool ok = began;
-    for (const QString& sql : missing)
-        ok = ok && q.exec(sql);
-    ok = ok && q.exec(QStringLiteral("COMMIT"));
-    const QSqlError e = began ? q.lastError() : failure;
-    if (!ok && began)
-        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+    bool ok = true;
+    QSqlError e;
+    if (!missing.isEmpty()) {
+        const bool began = beginWrite(db, &failure);
+        ok = began;
+        for (const QString& sql : missing)
+            ok = ok && q.exec(sql);
+        ok = ok && q.exec(QStringLiteral("COMMIT"));
+        e = began ? q.lastError() : failure;
+        if (!ok && began)
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+    }
+    // Each key on its own: a shop that already holds two rows under one
+    // name (stored before the keys came) keeps working without that key.
+    for (const QString& sql : missingKeys)
+        if (!q.exec(sql)) {
+            ok = false;
+            e = q.lastError();
+        }
     q.exec(SqlDialect::busyTimeoutSql(SqlDialect::kBusyTimeoutMs, engine));
     return ok ? IndexOutcome::Added : skip(e);
 }

@@ -62,7 +62,7 @@ bool ServerMaintenance::snapshot(const QString& database, const QString& snapsho
     if (copied.ok)
         return true;
     QFile::remove(snapshot);
-    if (!reachable(database))
+    if (copied.lostConnection || !reachable(database))
         return lostConnection(failure, notMade);
     return fail(failure, kAccessError,
                 QStringLiteral("The shop's data could not be copied from the database server.  %1")
@@ -86,7 +86,7 @@ bool ServerMaintenance::replaceRows(const QString& database, const QString& fres
     const ShopCopyResult replaced = ReplaceShopData(fresh, database, safetyCopy);
     if (replaced.ok)
         return true;
-    if (!reachable(database))
+    if (replaced.lostConnection || !reachable(database))
         return lostConnection(failure);
     return fail(failure, kAccessError, replaced.message);
 }

@@ -136,10 +136,16 @@ QString connectionProblem(const QString& connection) {
     QString problem;
     if (!parseConnection(connection, &pairs, &problem))
         return problem;
-    for (const auto& [key, value] : pairs)
+    for (const auto& [key, value] : pairs) {
         if (key == QLatin1String("password"))
             return QStringLiteral("The connection string must not hold a password.  Put it in the "
                                   "password file (~/.pgpass) instead.");
+        // The pass phrase of the client's key is a secret as well: the
+        // settings file would keep it in plain text.
+        if (key == QLatin1String("sslpassword"))
+            return QStringLiteral("The connection string must not hold the pass phrase of a key "
+                                  "(sslpassword).  Use a key file readable only by you instead.");
+    }
     return {};
 }
 

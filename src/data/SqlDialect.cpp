@@ -356,6 +356,20 @@ QList<ServerIndex> serverIndexes() {
                             "(lower(BP_PLNAME::text) text_pattern_ops)")}};
 }
 
+QList<ServerIndex> serverUniqueKeys() {
+    const auto key = [](const char* name, const char* table, const char* columns) {
+        return ServerIndex{
+            QLatin1String(name),
+            QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                .arg(QLatin1String(name), QLatin1String(table), QLatin1String(columns)),
+            QLatin1String(table)};
+    };
+    return {key("bp_bowler_key", "BPBOWLER", "BP_PIDNUM"),
+            key("bp_hand_key", "BPHAND", "BP_HIDNUM, BP_HCARD"),
+            key("bp_ball_key", "BPBALL", "BP_BIDNUM, BP_BBALL"),
+            key("bp_shop_key", "BPSHOP", "BP_SIDNUM")};
+}
+
 QStringList prepareServerShopStatements(const QString& schema) {
     // `schema` is one of the names ServerSource makes ([a-z][a-z0-9_]*).
     return {QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(schema),

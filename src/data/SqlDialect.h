@@ -130,8 +130,13 @@ bool textSortsByCharacterCode(const QSqlDatabase& db);
 struct ServerIndex {
     QString name;
     QString sql;
+    QString table = {};
 };
 QList<ServerIndex> serverIndexes();
+// The keys that name one row (bowler; bowler and card; bowler and ball; shop
+// id), which a server shop keeps unique so that no copy, import or station
+// can store a second row under one name.
+QList<ServerIndex> serverUniqueKeys();
 
 // The statement that brings the engine's statistics of `table` up to date
 // after it was filled in bulk; empty where the engine needs none.

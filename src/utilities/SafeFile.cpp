@@ -216,7 +216,8 @@ void RemoveLeftovers(const QString& folder, const QStringList& names, const QDat
     for (const QString& name : names)
         escaped << QRegularExpression::escape(name);
     const QRegularExpression pattern(
-        QStringLiteral("^(%1)\\.[0-9a-f]{8}\\.orbtmp$").arg(escaped.join(QLatin1Char('|'))),
+        QStringLiteral("^(%1)\\.[0-9a-f]{8}\\.orbtmp(-journal|-wal|-shm)?$")
+            .arg(escaped.join(QLatin1Char('|'))),
         QRegularExpression::CaseInsensitiveOption);
     const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
     const QFileInfoList entries =

@@ -37,7 +37,8 @@ QString LinkedFile(const QString& path);
 QString TemporaryPath(const QString& folder, const QString& name);
 
 // Removes what an interrupted run of this program left in `folder`: files
-// "<name>.<8 hex digits>.orbtmp" for one of `names`, last written before
+// "<name>.<8 hex digits>.orbtmp" for one of `names` (and the journal a
+// database copy of that name keeps beside it), last written before
 // `startedAt` (a copy another station is still writing is younger). Anything
 // else, a user's file of a similar name or a link included, stays.
 void RemoveLeftovers(const QString& folder, const QStringList& names, const QDateTime& startedAt);

@@ -502,12 +502,11 @@ void frmSETUPPARAM::copyShop(CopyWay way) {
     };
     ShopCopyResult copied = copy(false);
     bool declined = false;
-    if (!copied.ok && copied.heldBowlers > 0) {
-        declined = !askYesNo(QStringLiteral("%1 already holds %2 bowlers.  Replace everything "
+    if (!copied.ok && !copied.held.isEmpty()) {
+        declined = !askYesNo(QStringLiteral("%1 already holds %2.  Replace everything "
                                             "there with the %3 bowlers of %4 and their cards and "
                                             "balls?")
-                                 .arg(toServer ? QStringLiteral("The server") : file,
-                                      QString::number(copied.heldBowlers),
+                                 .arg(toServer ? QStringLiteral("The server") : file, copied.held,
                                       QString::number(copied.sourceBowlers), source),
                              QStringLiteral("Copy Data"));
         if (!declined)

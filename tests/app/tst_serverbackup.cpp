@@ -4,15 +4,19 @@
 #include "core/Screens.h"
 #include "data/DataConnections.h"
 #include "data/Database.h"
+#include "data/ShopCopy.h"
 #include "data/ShopLocation.h"
 #include "support/EngineFixture.h"
 #include "support/RecordScreenTest.h"
+#include "utilities/Archive.h"
+#include "utilities/ExitArchive.h"
 #include "utilities/frmBACKUP.h"
 
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QtTest>
 
 // A shop kept on the database server (SERVER= in ORBPRO.INI), driven from
@@ -24,6 +28,8 @@ class TestServerBackup : public QObject, public RecordScreenTest {
 private slots:
     void cleanup();
     void deletedBowlerComesBackWithTheRestore();
+    void lostServerKeepsTheEarlierArchives_data();
+    void lostServerKeepsTheEarlierArchives();
 
 private:
     // Ctrl+<key> on the main window, which must be the active window.
@@ -144,6 +150,67 @@ void TestServerBackup::deletedBowlerComesBackWithTheRestore() {
     QCOMPARE(bowler->findChild<QLineEdit*>("txtBP_PLNAME")->text(), QString("SMITH"));
     QCOMPARE(bowler->findChild<QLineEdit*>("txtBP_PFNAME")->text(), QString("JOHN"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_X, Qt::ControlModifier);
+}
+
+void TestServerBackup::lostServerKeepsTheEarlierArchives_data() {
+    QTest::addColumn<bool>("atExit");
+    QTest::addColumn<QString>("lostAfter");
+    for (const bool atExit : {false, true})
+        for (const char* table : {"BPBOWLER", "BPHAND", "BPPASS"})
+            QTest::addRow("%s, lost after %s", atExit ? "exit archive" : "backup", table)
+                << atExit << table;
+}
+
+void TestServerBackup::lostServerKeepsTheEarlierArchives() {
+    // The server's session ends in the middle of a backup or an exit
+    // archive: no archive is made of what was read so far, the earlier one
+    // stays as it was, and the reason is told.
+    QFETCH(bool, atExit);
+    QFETCH(QString, lostAfter);
+    if (testServerConnection().isEmpty())
+        QSKIP("ORBPRO_TEST_PG is not set: no test server");
+    TempWorkingFolder folder;
+    resetAppState();
+    const QString shop = freshTestShop(TestEngine::Server);
+    QVERIFY(OpenOrCreateDatabase(shop));
+    {
+        OtherStation s(shop);
+        QVERIFY(s.exec("INSERT INTO BPBOWLER (BP_PIDNUM, BP_PLNAME) VALUES (1, 'ONE')"));
+        QVERIFY(s.exec("INSERT INTO BPHAND (BP_HIDNUM, BP_HCARD) VALUES (1, 1)"));
+        QVERIFY(s.exec("INSERT INTO BPSHOP (BP_SNAME) VALUES ('THE SHOP')"));
+        QVERIFY(s.exec("INSERT INTO BPPASS (USERID, PASSWORD) VALUES ('ADMIN', 'X')"));
+    }
+    AppState.databasePath = shop;
+    QVERIFY(QDir().mkpath("ARCHIVE"));
+    QVERIFY(QDir().mkpath("backups"));
+    QVERIFY(writeAllBytes("ORBPRO.INI", "[CONFIG]\r\nLETTER=A\r\n"));
+    const QString earlier = atExit ? "ARCHIVE/BACKUP_B.ZIP" : "backups/BPDATA.ZIP";
+    QVERIFY(writeAllBytes(earlier, "the earlier archive"));
+    SetShopCopyHook([&](QSqlDatabase& source, const QString& table) {
+        if (table != lostAfter)
+            return;
+        QSqlQuery pid(source);
+        QVERIFY(pid.exec("SELECT pg_backend_pid()") && pid.next());
+        QVERIFY(OtherStation(shop).exec("SELECT pg_terminate_backend(?)", {pid.value(0)}));
+    });
+    QString told;
+    if (atExit) {
+        ArchiveOnExit();
+        told = QString::fromLatin1(readAllBytes("ERROR.LOG"));
+    } else {
+        Failure failure;
+        QVERIFY(!archive::PackDatabase(shop, "BPDATA.MDB", QFileInfo(earlier).absoluteFilePath(),
+                                       nullptr, &failure));
+        told = failure.description;
+    }
+    SetShopCopyHook(nullptr);
+    QVERIFY2(told.contains("The connection to the database server was lost"), qPrintable(told));
+    QCOMPARE(readAllBytes(earlier), QByteArray("the earlier archive"));
+    QCOMPARE(QDir("ARCHIVE").entryList(QDir::Files),
+             atExit ? QStringList{"BACKUP_B.ZIP"} : QStringList{});
+    QCOMPARE(QDir("backups").entryList(QDir::Files),
+             atExit ? QStringList{} : QStringList{"BPDATA.ZIP"});
+    dropTestShop(shop);
 }
 
 QTEST_MAIN(TestServerBackup)

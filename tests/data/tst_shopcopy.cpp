@@ -27,6 +27,12 @@ private slots:
     void badSidesCopyNothing();
     void noStationWritesTheSourceDuringTheCopy_data();
     void noStationWritesTheSourceDuringTheCopy();
+    void lostSourceCopiesNothing_data();
+    void lostSourceCopiesNothing();
+    void valuesThatWouldChangeAreRefused_data();
+    void valuesThatWouldChangeAreRefused();
+    void serverKeepsKeysUnique();
+    void targetHoldingAnyRowIsNamedAndReplacedWhole();
 
 private:
     QString serverSide(const QString& schema);
@@ -232,6 +238,191 @@ void TestShopCopy::noStationWritesTheSourceDuringTheCopy() {
              QStringList{"HALF"});
     QVERIFY(other.takeWriteLock());
     other.release();
+}
+
+namespace {
+// Five tables with rows in each, as a shop holds them.
+bool fillEveryTable(const QString& database) {
+    OtherStation s(database);
+    return s.exec(QStringLiteral("INSERT INTO BPBOWLER (BP_PIDNUM, BP_PLNAME) VALUES (1, 'ONE'), "
+                                 "(2, 'TWO')")) &&
+           s.exec(
+               QStringLiteral("INSERT INTO BPHAND (BP_HIDNUM, BP_HCARD) VALUES (1, 1), (2, 1)")) &&
+           s.exec(QStringLiteral("INSERT INTO BPBALL (BP_BIDNUM, BP_BBALL) VALUES (1, 1)")) &&
+           s.exec(QStringLiteral("INSERT INTO BPSHOP (BP_SNAME) VALUES ('THE SHOP')")) &&
+           s.exec(QStringLiteral("INSERT INTO BPPASS (USERID, PASSWORD) VALUES ('ADMIN', 'X')"));
+}
+
+// Driver warnings said on stderr while it lives.
+class Warnings {
+public:
+    Warnings() {
+        s_said.clear();
+        m_previous = qInstallMessageHandler(
+            [](QtMsgType type, const QMessageLogContext&, const QString& text) {
+                if (type != QtDebugMsg && type != QtInfoMsg)
+                    s_said << text;
+            });
+    }
+    ~Warnings() { qInstallMessageHandler(m_previous); }
+    QStringList said() const { return s_said; }
+
+private:
+    static inline QStringList s_said;
+    QtMessageHandler m_previous;
+};
+} // namespace
+
+void TestShopCopy::lostSourceCopiesNothing_data() {
+    QTest::addColumn<QString>("lostAfter");
+    // The tables go in this order; after the last, the copy is lost before
+    // it is committed.
+    for (const char* table : {"BPBALL", "BPBOWLER", "BPHAND", "BPSHOP", "BPPASS"})
+        QTest::newRow(table) << table;
+}
+
+void TestShopCopy::lostSourceCopiesNothing() {
+    // The server's session ends (as when the server is stopped) after one of
+    // the tables: the copy fails with that reason and the target keeps what
+    // it held.
+    QFETCH(QString, lostAfter);
+    if (testServerConnection().isEmpty())
+        QSKIP("ORBPRO_TEST_PG is not set: no test server");
+    const QString server =
+        serverSide(QStringLiteral("t%1_lost").arg(QCoreApplication::applicationPid()));
+    QVERIFY(OpenOrCreateDatabase(server));
+    QVERIFY(fillEveryTable(server));
+    QVERIFY(OpenOrCreateDatabase(QStringLiteral("TO.MDB")));
+    QVERIFY(OtherStation(QStringLiteral("TO.MDB"))
+                .exec(QStringLiteral("INSERT INTO BPBOWLER (BP_PIDNUM, BP_PLNAME) VALUES (5, "
+                                     "'EARLIER')")));
+    const QStringList before = shopRows(QStringLiteral("TO.MDB"));
+    SetShopCopyHook([&](QSqlDatabase& source, const QString& table) {
+        if (table != lostAfter)
+            return;
+        QSqlQuery pid(source);
+        QVERIFY(pid.exec(QStringLiteral("SELECT pg_backend_pid()")) && pid.next());
+        QVERIFY(OtherStation(server).exec(QStringLiteral("SELECT pg_terminate_backend(?)"),
+                                          {pid.value(0)}));
+    });
+    Warnings warnings;
+    const ShopCopyResult r = CopyShopData(server, QStringLiteral("TO.MDB"), true);
+    SetShopCopyHook(nullptr);
+    QVERIFY(!r.ok);
+    QCOMPARE(r.message, QStringLiteral("The connection to the database server was lost.  Nothing "
+                                       "was copied."));
+    QVERIFY(r.rows.isEmpty());
+    QCOMPARE(shopRows(QStringLiteral("TO.MDB")), before);
+    // One message says it all: no driver noise besides.
+    QCOMPARE(warnings.said(), QStringList());
+}
+
+void TestShopCopy::valuesThatWouldChangeAreRefused_data() {
+    QTest::addColumn<QString>("insert");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("not a number") << "INSERT INTO BPBOWLER (BP_PIDNUM, BP_PLNAME) VALUES "
+                                     "('12abc', 'A')"
+                                  << "BPBOWLER BP_PIDNUM 12abc, column BP_PIDNUM: \"12abc\" is not "
+                                     "a whole number.";
+    QTest::newRow("a fraction") << "INSERT INTO BPBOWLER (BP_PIDNUM, BP_PLNAME) VALUES (7.6, 'A')"
+                                << "BPBOWLER BP_PIDNUM 7.6, column BP_PIDNUM: \"7.6\" is not a "
+                                   "whole number.";
+    QTest::newRow("beyond the column") << "INSERT INTO BPHAND (BP_HIDNUM, BP_HCARD) VALUES (1, "
+                                          "40000)"
+                                       << "BPHAND BP_HIDNUM 1, BP_HCARD 40000, column BP_HCARD: "
+                                          "40000 is beyond what the column holds (-32768 to "
+                                          "32767).";
+    QTest::newRow("not UTF-8") << "INSERT INTO BPBOWLER (BP_PIDNUM, BP_PLNAME) VALUES (3, "
+                                  "CAST(X'FF28' AS TEXT))"
+                               << "BPBOWLER BP_PIDNUM 3, column BP_PLNAME: the text is not UTF-8.";
+    QTest::newRow("a NUL") << "INSERT INTO BPBALL (BP_BIDNUM, BP_BBALL, BP_BNAME) VALUES (1, 2, "
+                              "CAST(X'610062' AS TEXT))"
+                           << "BPBALL BP_BIDNUM 1, BP_BBALL 2, column BP_BNAME: the text holds a "
+                              "NUL character (code 0), which no value can hold.";
+    QTest::newRow("too long") << "INSERT INTO BPBOWLER (BP_PIDNUM, BP_PLNAME) VALUES (4, "
+                                 "'ABCDEFGHIJKLMNOPQRSTU')"
+                              << "BPBOWLER BP_PIDNUM 4, column BP_PLNAME: the text has 21 "
+                                 "characters; the column holds at most 20.";
+    QTest::newRow("two bowlers 8") << "INSERT INTO BPBOWLER (BP_PIDNUM, BP_PLNAME) VALUES (8, "
+                                      "'A'), (8.0, 'B')"
+                                   << "BPBOWLER holds more than one row with BP_PIDNUM 8.";
+    QTest::newRow("two cards 1") << "INSERT INTO BPHAND (BP_HIDNUM, BP_HCARD) VALUES (2, 1), "
+                                    "(2, ' 1 ')"
+                                 << "BPHAND holds more than one row with BP_HIDNUM 2, BP_HCARD 1.";
+}
+
+void TestShopCopy::valuesThatWouldChangeAreRefused() {
+    // A value the server would store differently (or not at all) refuses
+    // the copy, naming where it is; the server is left as it was.
+    QFETCH(QString, insert);
+    QFETCH(QString, refusal);
+    if (testServerConnection().isEmpty())
+        QSKIP("ORBPRO_TEST_PG is not set: no test server");
+    QVERIFY(OpenOrCreateDatabase(QStringLiteral("BPDATA.MDB")));
+    QVERIFY(OtherStation(QStringLiteral("BPDATA.MDB"))
+                .exec(QStringLiteral("INSERT INTO BPBOWLER (BP_PIDNUM, BP_PLNAME) VALUES (1, "
+                                     "'FINE')")));
+    QVERIFY(OtherStation(QStringLiteral("BPDATA.MDB")).exec(insert));
+    const QString server =
+        serverSide(QStringLiteral("t%1_values").arg(QCoreApplication::applicationPid()));
+    const ShopCopyResult r = CopyShopData(QStringLiteral("BPDATA.MDB"), server, false);
+    QVERIFY(!r.ok);
+    QCOMPARE(r.message, refusal + QStringLiteral("  Nothing was copied."));
+    QCOMPARE(OtherStation(server).column(QStringLiteral("SELECT COUNT(*) FROM BPBOWLER")),
+             QStringList{"0"});
+}
+
+void TestShopCopy::serverKeepsKeysUnique() {
+    // Whole numbers stored in other forms arrive as numbers; a second row
+    // under a key the server holds is refused by the server itself.
+    if (testServerConnection().isEmpty())
+        QSKIP("ORBPRO_TEST_PG is not set: no test server");
+    QVERIFY(OpenOrCreateDatabase(QStringLiteral("BPDATA.MDB")));
+    QVERIFY(OtherStation(QStringLiteral("BPDATA.MDB"))
+                .exec(QStringLiteral("INSERT INTO BPBOWLER (BP_PIDNUM, BP_PLNAME) VALUES (7.0, "
+                                     "'SEVEN'), (' 9 ', 'NINE')")));
+    const QString server =
+        serverSide(QStringLiteral("t%1_keys").arg(QCoreApplication::applicationPid()));
+    const ShopCopyResult r = CopyShopData(QStringLiteral("BPDATA.MDB"), server, false);
+    QVERIFY2(r.ok, qPrintable(r.message));
+    OtherStation s(server);
+    QCOMPARE(s.column(QStringLiteral("SELECT BP_PIDNUM FROM BPBOWLER ORDER BY 1")),
+             (QStringList{"7", "9"}));
+    QVERIFY(!s.exec(QStringLiteral("INSERT INTO BPBOWLER (BP_PIDNUM) VALUES (7)")));
+    QVERIFY(s.exec(QStringLiteral("INSERT INTO BPHAND (BP_HIDNUM, BP_HCARD) VALUES (7, 1)")));
+    QVERIFY(!s.exec(QStringLiteral("INSERT INTO BPHAND (BP_HIDNUM, BP_HCARD) VALUES (7, 1)")));
+    QVERIFY(s.exec(QStringLiteral("INSERT INTO BPBALL (BP_BIDNUM, BP_BBALL) VALUES (7, 1)")));
+    QVERIFY(!s.exec(QStringLiteral("INSERT INTO BPBALL (BP_BIDNUM, BP_BBALL) VALUES (7, 1)")));
+    QVERIFY(s.exec(QStringLiteral("INSERT INTO BPSHOP (BP_SIDNUM) VALUES ('A')")));
+    QVERIFY(!s.exec(QStringLiteral("INSERT INTO BPSHOP (BP_SIDNUM) VALUES ('A')")));
+}
+
+void TestShopCopy::targetHoldingAnyRowIsNamedAndReplacedWhole() {
+    // The first move to a server shop where only the pro shop's details were
+    // typed: the question names what is there; replacing takes every table.
+    if (testServerConnection().isEmpty())
+        QSKIP("ORBPRO_TEST_PG is not set: no test server");
+    QVERIFY(OpenOrCreateDatabase(QStringLiteral("BPDATA.MDB")));
+    QVERIFY(fillEveryTable(QStringLiteral("BPDATA.MDB")));
+    const QString server =
+        serverSide(QStringLiteral("t%1_held").arg(QCoreApplication::applicationPid()));
+    QVERIFY(OpenOrCreateDatabase(server));
+    QVERIFY(OtherStation(server).exec(QStringLiteral("INSERT INTO BPSHOP (BP_SNAME) VALUES "
+                                                     "('TYPED FIRST')")));
+    const ShopCopyResult refused = CopyShopData(QStringLiteral("BPDATA.MDB"), server, false);
+    QVERIFY(!refused.ok);
+    QCOMPARE(refused.held, QStringLiteral("1 pro shop record, 0 bowlers"));
+    QCOMPARE(refused.message, QStringLiteral("The target already holds 1 pro shop record, 0 "
+                                             "bowlers; give --replace to replace them.  Nothing "
+                                             "was copied."));
+    QVERIFY(OtherStation(server).exec(QStringLiteral("INSERT INTO BPHAND (BP_HIDNUM, BP_HCARD) "
+                                                     "VALUES (3, 1), (3, 2)")));
+    QCOMPARE(CopyShopData(QStringLiteral("BPDATA.MDB"), server, false).held,
+             QStringLiteral("2 cards, 1 pro shop record, 0 bowlers"));
+
+    const ShopCopyResult replaced = CopyShopData(QStringLiteral("BPDATA.MDB"), server, true);
+    QVERIFY2(replaced.ok, qPrintable(replaced.message));
+    QCOMPARE(shopRows(server), shopRows(QStringLiteral("BPDATA.MDB")));
 }
 
 QTEST_MAIN(TestShopCopy)

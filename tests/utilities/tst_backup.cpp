@@ -737,8 +737,12 @@ void TestBackup::leftoversOfAnInterruptedRunAreRemoved() {
     // Full-size copies a killed run left would fill a small disk for good.
     QFETCH(QString, mode);
     QTemporaryDir target;
-    const QStringList planted = {"BPDATA.MDB.0123abcd.orbtmp", "BPDATA.ZIP.89abcdef.orbtmp"};
-    const QStringList users = {"BPDATA.MDB.0123abcd.orbtmp.txt", "BPDATA.ZIP.0123456.orbtmp",
+    // A database copy's journal goes with it.
+    const QStringList planted = {"BPDATA.MDB.0123abcd.orbtmp", "BPDATA.MDB.0123abcd.orbtmp-journal",
+                                 "BPDATA.MDB.4567cdef.orbtmp-journal",
+                                 "BPDATA.ZIP.89abcdef.orbtmp"};
+    const QStringList users = {"BPDATA.MDB.0123abcd.orbtmp-journal.txt",
+                               "BPDATA.MDB.0123abcd.orbtmp.txt", "BPDATA.ZIP.0123456.orbtmp",
                                "BPDATA.ZIP.backup.orbtmp", "OTHER.ZIP.01234567.orbtmp"};
     for (const QString& name : planted + users)
         QVERIFY(plantFile(name));

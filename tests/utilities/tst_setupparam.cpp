@@ -365,13 +365,17 @@ void TestSetupParam::serverIsCheckedBeforeAnythingIsWritten() {
     QVERIFY(!d.txtSERVER->isEnabled());
     QTest::mouseClick(d.optSERVER, Qt::LeftButton);
     QVERIFY(d.txtSERVER->isEnabled());
-    d.txtSERVER->setText("host=/nowhere dbname=orbpro password=secret");
-    QTest::mouseClick(d.cmdOK, Qt::LeftButton);
-    QCOMPARE(prompter.titles(), QStringList{"Error"});
-    QVERIFY(prompter.texts()[0].contains("must not hold a password"));
-    QVERIFY(prompter.texts()[0].endsWith("Nothing has been changed."));
-    QVERIFY(!prompter.texts()[0].contains("secret"));
-    QCOMPARE(readAllBytes("ORBPRO.INI"), ini);
+    // Neither secret libpq takes in a connection string is kept in the file.
+    for (const QString& secret : {QString("password"), QString("sslpassword")}) {
+        prompter.shown.clear();
+        d.txtSERVER->setText("host=/nowhere dbname=orbpro " + secret + "=secret");
+        QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+        QCOMPARE(prompter.titles(), QStringList{"Error"});
+        QVERIFY2(prompter.texts()[0].contains("must not hold"), qPrintable(prompter.texts()[0]));
+        QVERIFY(prompter.texts()[0].endsWith("Nothing has been changed."));
+        QVERIFY(!prompter.texts()[0].contains("=secret"));
+        QCOMPARE(readAllBytes("ORBPRO.INI"), ini);
+    }
     QCOMPARE(m_reconnects, 0);
     QCOMPARE(ServerConnection(), QString());
     QCOMPARE(AppState.databasePath, QString("BPDATA.MDB"));
@@ -492,7 +496,8 @@ void TestSetupParam::copyToTheServerAsksBeforeReplacing() {
         prompter.answers << answer;
         QTest::mouseClick(d.cmdTOSERVER, Qt::LeftButton);
         QCOMPARE(prompter.shown.value(0).title, QString("Copy Data"));
-        QVERIFY2(prompter.texts()[0].startsWith("The server already holds 3 bowlers."),
+        QVERIFY2(prompter.texts()[0].startsWith(
+                     "The server already holds 3 bowlers, 2 cards, 2 balls.  "),
                  qPrintable(prompter.texts()[0]));
         if (answer == PromptAnswer::No) {
             QCOMPARE(prompter.shown.size(), 1);
@@ -532,7 +537,7 @@ void TestSetupParam::copyFromTheServerReloadsTheShopInUse() {
     prompter.answers << PromptAnswer::Yes;
     QTest::mouseClick(d.cmdFROMSERVER, Qt::LeftButton);
     QCOMPARE(prompter.titles(), (QStringList{"Copy Data", "Message"}));
-    QVERIFY2(prompter.texts()[0].startsWith(file + " already holds 1 bowlers."),
+    QVERIFY2(prompter.texts()[0].startsWith(file + " already holds 1 bowler, 1 card, 1 ball.  "),
              qPrintable(prompter.texts()[0]));
     QVERIFY2(prompter.texts()[1].startsWith("Copied 3 bowlers, 3 cards and 3 balls from the "
                                             "server to " +
@@ -556,6 +561,8 @@ void TestSetupParam::failedCopyChangesNothing_data() {
         << "  " << true << "Enter the connection string of the database server.";
     QTest::newRow("a password") << "host=/nowhere dbname=orbpro password=secret" << true
                                 << "must not hold a password";
+    QTest::newRow("a key's pass phrase")
+        << "host=/nowhere dbname=orbpro sslpassword=secret" << true << "(sslpassword)";
     for (const bool toServer : {true, false})
         QTest::addRow("unreachable server, %s", toServer ? "to it" : "from it")
             << "host=/nowhere dbname=orbpro connect_timeout=2" << toServer
