@@ -398,10 +398,12 @@ void TestBackup::serverRestoreThatFailsLeavesTheRows_data() {
     QTest::addColumn<QString>("reason");
     QTest::newRow("not a database") << "text"
                                     << "not a database";
-    // Passes every check of the file; the server refuses its last table's
-    // row after the others were already replaced.
-    QTest::newRow("a row the server cannot take") << "long"
-                                                  << "A row of BPPASS could not be copied.";
+    // Passes every check of the file; the server could not store its last
+    // table's row, and says where it is.
+    QTest::newRow("a row the server cannot take")
+        << "long"
+        << "BPPASS USERID 1, column USERNAME: the text has 40 characters; the column holds at "
+           "most 25.";
     QTest::newRow("another station is writing") << "locked"
                                                 << "The target is in use.";
 }
