@@ -657,8 +657,10 @@ void TestArchive::fullSecondDiskKeepsTheFirstArchiveWhole() {
     QCOMPARE(ReadSetting("ORBPRO.INI", "CONFIG", "ARCHIVE2MISSED"), QString("1"));
     const QStringList lines = errorLogLines();
     QCOMPARE(lines.size(), 1);
-    QVERIFY2(lines[0].contains("Second archive folder " + disk + "/BACKUP_B.ZIP"),
-             qPrintable(lines[0]));
+    // Told as a full disk, in words the user knows.
+    const QString told =
+        QString(", %1, Second archive folder %2/BACKUP_B.ZIP").arg(archive::kDiskFull).arg(disk);
+    QVERIFY2(lines[0].contains(told), qPrintable(lines[0]));
     QVERIFY(prompter.shown.isEmpty());
 }
 
