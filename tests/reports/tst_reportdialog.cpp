@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -285,6 +286,11 @@ void TestReportDialog::labelSheetChoice() {
     w->cboLABELSHEET->setCurrentIndex(5);
     QCOMPARE(w->txtOFFSETX->text(), QString("1.5"));
     QCOMPARE(w->labelOffset(), QPointF(1.5, -25));
+    // A look by eye at the dialog with a sheet chosen.
+    if (const QString build = qEnvironmentVariable("ORBPRO_BUILD_DIR"); !build.isEmpty()) {
+        QVERIFY(QDir(build).mkpath("screenshots"));
+        QVERIFY(w->grab().save(build + "/screenshots/frmREPORT-label-sheet.png"));
+    }
     // Another kind of report: nothing of the labels applies.
     w->option("optPERSONAL")->click();
     QVERIFY(!w->cboLABELSHEET->isEnabled());

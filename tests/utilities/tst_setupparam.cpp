@@ -626,6 +626,11 @@ void TestSetupParam::secondArchiveFolder() {
     QTest::keyClick(d.cmdARCHIVE2, Qt::Key_Space);
     QCOMPARE(d.txtARCHIVE2->text(), QDir::current().filePath("stick") + "/");
     QVERIFY(d.isVisible());
+    // A look by eye at the dialog with the folder chosen.
+    if (const QString build = qEnvironmentVariable("ORBPRO_BUILD_DIR"); !build.isEmpty()) {
+        QVERIFY(QDir(build).mkpath("screenshots"));
+        QVERIFY(d.grab().save(build + "/screenshots/frmSETUPPARAM-archive2.png"));
+    }
     QTest::mouseClick(d.cmdOK, Qt::LeftButton);
     // Stored after the keys the dialog always writes.
     const QString stored = QDir::current().filePath("stick") + "/";
