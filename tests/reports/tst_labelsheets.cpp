@@ -3,14 +3,17 @@
 #include "core/Settings.h"
 #include "print/PrintEngine.h"
 #include "print/PrintTestSupport.h"
+#include "print/frmMDIPREV.h"
 #include "reports/LabelSheets.h"
 #include "reports/Reports.h"
 #include "support/TestSupport.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <QTimer>
 #include <QtTest>
 #include <memory>
 
@@ -125,6 +128,7 @@ private slots:
     void storedOffset_data();
     void storedOffset();
     void fourteenASheetFor31Bowlers();
+    void previewShowsTheSheetsPaper();
     void documentOfEachSheet();
 
 private:
@@ -367,6 +371,41 @@ void TestLabelSheets::fourteenASheetFor31Bowlers() {
     QCOMPARE(labels[28].lines[0].y, labels[0].lines[0].y);
     QCOMPARE(labels[29].lines[0].x, labels[1].lines[0].x);
     QCOMPARE(labels[30].lines[0].y, labels[2].lines[0].y);
+}
+
+void TestLabelSheets::previewShowsTheSheetsPaper() {
+    QVERIFY(addBowlers(2));
+    m_jobs.reset();
+    std::shared_ptr<RecordingSurface::Log> log;
+    InstallSurfaceFactory([&log](bool preview) -> std::unique_ptr<PrintSurface> {
+        auto surface = std::make_unique<RecordingSurface>(DefaultPrintSurface(preview, QString()));
+        log = surface->log();
+        return surface;
+    });
+    AppState.printToPreview = true;
+    // Done, once the sheet is on the preview page.
+    QPageSize shown;
+    QSizeF page;
+    QTimer done;
+    connect(&done, &QTimer::timeout, this, [&] {
+        auto* w = Screens::find<frmMDIPREV>();
+        if (!w || !w->isVisible() || !PrintJobRunning() || !log || log->items.isEmpty())
+            return;
+        done.stop();
+        shown = w->paper();
+        page = w->page()->pageSize();
+        w->item("mnuDONE")->trigger();
+    });
+    done.start(5);
+    PrintLabelSheet({}, FindLabelSheet("A4_24"), 1, {});
+    InstallSurfaceFactory({});
+    QCOMPARE(shown.id(), QPageSize::A4);
+    QCOMPARE(page, PaperTwips(QPageSize(QPageSize::A4)) - QSizeF(500, 500));
+    // The preview page shows the paper less 250 twips all round.
+    const QList<Drawn> labels = drawnLabels(*log);
+    QCOMPARE(labels.size(), 2);
+    QCOMPARE(labels[0].lines[0].x, 0 + kLabelInsetLeft - 250);
+    QCOMPARE(labels[0].lines[0].y, 28 + (2098 - 4 * lineHeight()) / 2 - 250);
 }
 
 // The document each sheet prints, and an image of its first page, kept in
