@@ -164,6 +164,7 @@ protected:
 } // namespace
 
 void attachMainWindow(frmMAIN& m) {
+    m.idleStatus = BackupAgeStatus;
     m.activationQuery = [](QString& failure) {
         // While a backup or restore has let go of the data there is nothing
         // to ask; the work loads it again when it ends.
@@ -341,6 +342,7 @@ void StartProgram() {
     StartTrace::mark("settings read");
 
     ShutdownSequence::instance().exitWork = ArchiveOnExit;
+    TellSecondArchiveMissed();
     RegisterUtilityScreens();
     RegisterRecordScreens();
     frmMAIN& m = mainWindow();

@@ -245,7 +245,9 @@ void frmMAIN::activate() {
     const bool ok = !activationQuery || activationQuery(failure);
     if (ok) {
         marker = 30;
-        const QString notice = takeStatusNotice();
+        QString notice = takeStatusNotice();
+        if (notice.isEmpty() && idleStatus)
+            notice = idleStatus();
         setStatus(notice.isEmpty() ? kIdle : notice);
         setWindowTitle(AppState.appTitle);
         if (lblLASTFORM->text() == QLatin1String("S") && hasCommand("mnuSELECTBOWLER")) {

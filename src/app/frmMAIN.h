@@ -48,6 +48,9 @@ public:
     // Runs before every menu command: the start's work left until after the
     // first paint is done before anything the user asks for.
     std::function<void()> beforeCommand;
+    // A text the status line shows in place of its idle one on activation
+    // (the age of the last backup); empty keeps the idle text.
+    std::function<QString()> idleStatus;
 
     QMenu* mnuMCOMPANY = nullptr;
     QList<QAction*> mnuCOMP; // 0 .. 20

@@ -55,12 +55,15 @@ QString NoPrinterDocumentPath(const QString& title) {
     return path;
 }
 
-std::unique_ptr<PrintSurface> DefaultPrintSurface(bool preview, const QString& title) {
+std::unique_ptr<PrintSurface> DefaultPrintSurface(bool preview, const QString& title,
+                                                  const QPageSize& paper) {
     if (preview)
         return std::make_unique<PreviewSurface>(Screens::single<frmMDIPREV>().page());
     if (PrinterInstalled())
-        return std::make_unique<PrinterSurface>(title);
-    return std::make_unique<DocumentSurface>(NoPrinterDocumentPath(title), title);
+        return std::make_unique<PrinterSurface>(title, paper);
+    return std::make_unique<DocumentSurface>(NoPrinterDocumentPath(title), title,
+                                             paper.isValid() ? paper
+                                                             : QPageSize(QPageSize::Letter));
 }
 
 void ShowPrintStatus(const QString& text) {
@@ -97,7 +100,7 @@ bool RefusePrintWhileJobRuns() {
 
 // ---- The job --------------------------------------------------------------
 
-PrintJob* StartReport(const QString& title) {
+PrintJob* StartReport(const QString& title, const QPageSize& paper) {
     if (RefusePrintWhileJobRuns())
         return nullptr;
     g_running = true;
@@ -105,11 +108,11 @@ PrintJob* StartReport(const QString& title) {
     frmMDIPREV* window = nullptr;
     if (preview) {
         window = &Screens::single<frmMDIPREV>();
-        window->openPreview();
+        window->openPreview(paper);
     }
     g_job.reset(); // the last job's surface goes before the next one's begins
     g_job = std::make_unique<PrintJob>(g_factory ? g_factory(preview)
-                                                 : DefaultPrintSurface(preview, title),
+                                                 : DefaultPrintSurface(preview, title, paper),
                                        title, AppState.printUnits, window);
     return g_job.get();
 }

@@ -16,8 +16,10 @@
 // AppState.printToPreview says, in AppState.printUnits. Null (with a message)
 // while another job is still running, e.g. waiting in its preview; the caller
 // then draws nothing and does not call EndReport. The job stays readable
-// after EndReport until the next StartReport.
-PrintJob* StartReport(const QString& title);
+// after EndReport until the next StartReport. A valid `paper` is the stock
+// the layout is made for (an A4 label sheet): the printer is asked for it and
+// the preview and a document without a printer show it.
+PrintJob* StartReport(const QString& title, const QPageSize& paper = QPageSize());
 // StartReport, then the first page's header with the title and page number.
 PrintJob* StartReportWithHeader(const QString& title);
 // Ends the running job: waits for the preview's Done, reports failures.
@@ -47,7 +49,8 @@ bool RefusePrintWhileJobRuns();
 // working folder when no printer is installed. Tests install their own.
 using SurfaceFactory = std::function<std::unique_ptr<PrintSurface>(bool preview)>;
 void InstallSurfaceFactory(SurfaceFactory factory); // empty: the default
-std::unique_ptr<PrintSurface> DefaultPrintSurface(bool preview, const QString& title);
+std::unique_ptr<PrintSurface> DefaultPrintSurface(bool preview, const QString& title,
+                                                  const QPageSize& paper = QPageSize());
 // The PDF a printer job without a printer writes: PRINTS/<title> <time>.pdf,
 // the title reduced to characters safe in a file name.
 QString NoPrinterDocumentPath(const QString& title);

@@ -259,10 +259,12 @@ double DocumentSurface::pageHeight() const {
     return PaperTwips(m_paper).height();
 }
 
-PrinterSurface::PrinterSurface(const QString& title)
+PrinterSurface::PrinterSurface(const QString& title, const QPageSize& paper)
     : m_printer(
           std::make_unique<QPrinter>(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution)) {
     m_printer->setDocName(title);
+    if (paper.isValid())
+        m_printer->setPageSize(paper);
 }
 
 PrinterSurface::~PrinterSurface() {
@@ -300,10 +302,15 @@ double PrinterSurface::pageHeight() const {
     return m_printer->pageLayout().fullRect(QPageLayout::Point).height() * 20;
 }
 
+QPointF PrinterSurface::paperOrigin() const {
+    return m_printer->pageLayout().paintRect(QPageLayout::Point).topLeft() * 20;
+}
+
 // ---- Recording ------------------------------------------------------------
 
 RecordingSurface::RecordingSurface(QSizeF drawable, double pageHeight, bool preview)
-    : m_drawable(drawable), m_pageHeight(pageHeight), m_preview(preview) {}
+    : m_drawable(drawable), m_pageHeight(pageHeight), m_preview(preview),
+      m_origin((pageHeight - drawable.height()) / 2, (pageHeight - drawable.height()) / 2) {}
 
 RecordingSurface::RecordingSurface(std::unique_ptr<PrintSurface> inner)
     : m_inner(std::move(inner)), m_drawable(m_inner->drawableSize()),
@@ -354,6 +361,10 @@ QSizeF RecordingSurface::drawableSize() const {
 
 double RecordingSurface::pageHeight() const {
     return m_pageHeight;
+}
+
+QPointF RecordingSurface::paperOrigin() const {
+    return m_inner ? m_inner->paperOrigin() : m_origin;
 }
 
 QString RecordingSurface::documentPath() const {

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QList>
 #include <QPageSize>
+#include <QPointF>
 #include <QSizeF>
 #include <QString>
 #include <functional>
@@ -90,6 +91,9 @@ public:
     virtual QSizeF drawableSize() const = 0;
     // Height the footer counts from: the paper (printer) or the preview page.
     virtual double pageHeight() const = 0;
+    // Where the drawable area's top-left corner lies on the paper, twips:
+    // stock measured from the paper's edge (label sheets) is placed by it.
+    virtual QPointF paperOrigin() const { return {}; }
     // Where a printed document was written, for a job without a printer; empty
     // when the job went to a printer or the preview.
     virtual QString documentPath() const { return {}; }
@@ -124,6 +128,7 @@ public:
     bool newPage() override;
     QSizeF drawableSize() const override;
     double pageHeight() const override;
+    QPointF paperOrigin() const override { return {m_margin, m_margin}; }
     QString documentPath() const override { return m_path; }
     // Why the document could not be begun or written, as the user reads it.
     QString failureReason() const { return m_reason; }
@@ -142,14 +147,16 @@ private:
 // The system's default printer, its paper and printable area as it reports them.
 class PrinterSurface : public PainterSurface {
 public:
-    // The title names the job in the printer's queue.
-    explicit PrinterSurface(const QString& title);
+    // The title names the job in the printer's queue; a valid `paper` is
+    // asked of the printer in place of its own.
+    explicit PrinterSurface(const QString& title, const QPageSize& paper = QPageSize());
     ~PrinterSurface() override;
     bool begin() override;
     bool end(QString* error) override;
     bool newPage() override;
     QSizeF drawableSize() const override;
     double pageHeight() const override;
+    QPointF paperOrigin() const override;
 
 private:
     std::unique_ptr<QPrinter> m_printer;
@@ -173,6 +180,10 @@ public:
     bool isPreview() const override;
     QSizeF drawableSize() const override;
     double pageHeight() const override;
+    // The inner surface's; without one, margins as wide as they are high
+    // (quarter-inch ones for the letter page).
+    QPointF paperOrigin() const override;
+    void setPaperOrigin(const QPointF& origin) { m_origin = origin; }
     QString documentPath() const override;
 
     // What was drawn, shared so a test keeps it after the job has ended.
@@ -193,6 +204,7 @@ private:
     QSizeF m_drawable;
     double m_pageHeight;
     bool m_preview;
+    QPointF m_origin;
 };
 
 // Whether the system has a default printer. Tests replace the check.

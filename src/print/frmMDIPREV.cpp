@@ -134,8 +134,8 @@ QSizeF frmMDIPREV::previewPageSize() {
     return {paper.width() - kPageMargin, paper.height() - kPageMargin};
 }
 
-void frmMDIPREV::openPreview() {
-    m_paper = previewPaper();
+void frmMDIPREV::openPreview(const QPageSize& sheet) {
+    m_paper = sheet.isValid() ? sheet : previewPaper();
     const QSizeF paper = PaperTwips(m_paper);
     m_page->setPageSize({paper.width() - kPageMargin, paper.height() - kPageMargin});
     m_page->startReport();
@@ -322,6 +322,11 @@ bool PreviewSurface::newPage() {
 void PreviewSurface::clearPage() {
     if (m_page)
         m_page->clearPage();
+}
+
+QPointF PreviewSurface::paperOrigin() const {
+    // The page shows the paper less a margin, half of it on each side.
+    return {kPageMargin / 2, kPageMargin / 2};
 }
 
 QSizeF PreviewSurface::drawableSize() const {

@@ -50,7 +50,8 @@ public:
 
     // Shows the window for a new job with the preview page sized for the
     // default printer's paper, or letter paper when there is none.
-    void openPreview();
+    // Shows the paper given, or the printer's own when it is not valid.
+    void openPreview(const QPageSize& sheet = QPageSize());
     void showCommands(bool nextPage, bool done);
     frmPREVIEW* page() const { return m_page; }
     QAction* item(const QString& name) const;
@@ -126,6 +127,7 @@ public:
     bool isPreview() const override { return true; }
     QSizeF drawableSize() const override;
     double pageHeight() const override;
+    QPointF paperOrigin() const override;
 
 private:
     QPointer<frmPREVIEW> m_page;

@@ -6,8 +6,10 @@
 #include "print/PrintEngine.h"
 #include "records/BowlerRecord.h"
 #include "records/CardRecord.h"
+#include "reports/LabelSheets.h"
 
 #include <QVariant>
+#include <algorithm>
 
 namespace {
 struct Column {
@@ -167,15 +169,54 @@ void PrintBowlerListing(const BowlerCriteria& criteria, const QString& codes) {
     EndReport();
 }
 
+namespace {
+// Only what a label shows is read.
+const QStringList kLabelColumns = {"BP_PLNAME", "BP_PFNAME", "BP_PADDR1", "BP_PADDR2",
+                                   "BP_PCITY",  "BP_PSTATE", "BP_PZCODE"};
+
+// A label's address block: the name, the first address line, the second one
+// when there is one, and the city line.
+class LabelLines {
+public:
+    explicit LabelLines(DataConnection& rows) : m_rows(rows) {
+        // The columns by their places, looked up once for all the labels.
+        const auto at = [&rows](const char* column) {
+            return rows.columnIndex(QString::fromLatin1(column));
+        };
+        m_last = at("BP_PLNAME");
+        m_first = at("BP_PFNAME");
+        m_addr1 = at("BP_PADDR1");
+        m_addr2 = at("BP_PADDR2");
+        m_city = at("BP_PCITY");
+        m_state = at("BP_PSTATE");
+        m_zip = at("BP_PZCODE");
+    }
+    QStringList current() const {
+        QStringList lines;
+        lines << ToTitleCase(textOf(m_rows.value(m_last)) + QStringLiteral(", ") +
+                             textOf(m_rows.value(m_first)));
+        lines << ToTitleCase(textOf(m_rows.value(m_addr1))) + QLatin1Char(' ');
+        const QString addr2 = textOf(m_rows.value(m_addr2));
+        if (TrimmedLength(addr2) != 0)
+            lines << ToTitleCase(addr2);
+        lines << cityLine(m_rows.value(m_city), m_rows.value(m_state), m_rows.value(m_zip)) +
+                     QLatin1Char(' ');
+        return lines;
+    }
+
+private:
+    DataConnection& m_rows;
+    int m_last = -1, m_first = -1, m_addr1 = -1, m_addr2 = -1, m_city = -1, m_state = -1,
+        m_zip = -1;
+};
+} // namespace
+
 void PrintMailingLabels(const BowlerCriteria& criteria, int columns) {
     static const int kX[3][3] = {{5000, 0, 0}, {500, 6200, 0}, {500, 4200, 8400}};
     if (columns < 1 || columns > 3)
         return;
     BowlerSelection selection;
-    // Only what a label shows is read.
-    const QStringList read = {"BP_PLNAME", "BP_PFNAME", "BP_PADDR1", "BP_PADDR2",
-                              "BP_PCITY",  "BP_PSTATE", "BP_PZCODE"};
-    if (RefusePrintWhileJobRuns() || selection.build(criteria, read) == kNoRecords)
+    if (RefusePrintWhileJobRuns() || selection.build(criteria, kLabelColumns) == kNoRecords)
         return;
     PrintJob* started = StartReport(QString());
     if (!started)
@@ -188,13 +229,7 @@ void PrintMailingLabels(const BowlerCriteria& criteria, int columns) {
     int rowTop = top;
     const QString bold = QStringLiteral("BS");
     DataConnection& rows = selection.rows();
-    // The columns by their places, looked up once for all the labels.
-    const auto at = [&rows](const char* column) {
-        return rows.columnIndex(QString::fromLatin1(column));
-    };
-    const int last = at("BP_PLNAME"), first = at("BP_PFNAME"), addr1 = at("BP_PADDR1"),
-              addr2Column = at("BP_PADDR2"), city = at("BP_PCITY"), state = at("BP_PSTATE"),
-              zip = at("BP_PZCODE");
+    const LabelLines label(rows);
     for (; !rows.isEOF() && !job.aborted; rows.moveNext()) {
         // A new sheet only for a label that needs one, laid out like the first.
         if (onSheet == 10 * columns) {
@@ -213,25 +248,68 @@ void PrintMailingLabels(const BowlerCriteria& criteria, int columns) {
         const int x = kX[columns - 1][position - 1];
         // A label's lines keep clear of the next label in the row.
         const int room = position < columns ? kX[columns - 1][position] - x - kPrintGap : 0;
-        const auto labelLine = [&](const QString& text) {
-            job.text(text, x, job.lineY, 10, bold, room);
-        };
-        labelLine(ToTitleCase(textOf(rows.value(last)) + QStringLiteral(", ") +
-                              textOf(rows.value(first))));
-        labelLine(ToTitleCase(textOf(rows.value(addr1))) + QLatin1Char(' '));
-        const QString addr2 = textOf(rows.value(addr2Column));
-        const bool second = TrimmedLength(addr2) != 0;
-        if (second)
-            labelLine(ToTitleCase(addr2));
-        labelLine(cityLine(rows.value(city), rows.value(state), rows.value(zip)) +
-                  QLatin1Char(' '));
+        const QStringList lines = label.current();
+        for (const QString& line : lines)
+            job.text(line, x, job.lineY, 10, bold, room);
         // Every label six lines high.
-        for (int i = second ? 2 : 3; i > 0; --i)
+        for (qsizetype i = 6 - lines.size(); i > 0; --i)
             job.text(QString(), x, job.lineY, 10, QStringLiteral("S"));
         if (position == columns) {
             position = 0;
             job.lineY += 62;
         }
+    }
+    EndReport();
+}
+
+void PrintLabelSheet(const BowlerCriteria& criteria, const LabelSheet& sheet, int startAt,
+                     const QPointF& offset) {
+    if (sheet.continuous() || sheet.perSheet() <= 0)
+        return;
+    BowlerSelection selection;
+    if (RefusePrintWhileJobRuns() || selection.build(criteria, kLabelColumns) == kNoRecords)
+        return;
+    PrintJob* started = StartReport(QString(), QPageSize(sheet.paper));
+    if (!started)
+        return;
+    PrintJob& job = *started;
+    // The sheet is measured from the paper's corner, the job draws from the
+    // drawable area's.
+    const QPointF origin = job.surface() ? job.surface()->paperOrigin() : QPointF();
+    const int labelWidth = sheet.twips(sheet.width);
+    const int labelHeight = sheet.twips(sheet.height);
+    const int room = labelWidth - kLabelInsetLeft - kLabelInsetRight;
+    const QString bold = QStringLiteral("BS");
+    DataConnection& rows = selection.rows();
+    const LabelLines label(rows);
+    // The first labels of a partly used sheet stay empty.
+    int position = std::clamp(startAt, 1, sheet.perSheet()) - 1;
+    for (; !rows.isEOF() && !job.aborted; rows.moveNext()) {
+        if (position == sheet.perSheet()) {
+            position = 0;
+            job.plainPage();
+            if (job.aborted)
+                break;
+        }
+        const int row = position / sheet.columns;
+        const int column = position % sheet.columns;
+        ++position;
+        // Each edge from the sheet's own measurements, rounded once: the
+        // last label is as exact as the first.
+        const int left =
+            sheet.twips(sheet.left + column * sheet.pitchAcross + offset.x()) - qRound(origin.x());
+        const int top =
+            sheet.twips(sheet.top + row * sheet.pitchDown + offset.y()) - qRound(origin.y());
+        const QStringList lines = label.current();
+        // The block centred in the label, smaller when it is too high for it.
+        int size = 10;
+        while (size > kSmallestPrintSize &&
+               lines.size() * PrintLineHeight({.size = size, .bold = true}) > labelHeight)
+            --size;
+        const int lineHeight = PrintLineHeight({.size = size, .bold = true});
+        job.lineY = top + (labelHeight - int(lines.size()) * lineHeight) / 2;
+        for (const QString& line : lines)
+            job.text(line, left + kLabelInsetLeft, job.lineY, size, bold, room);
     }
     EndReport();
 }

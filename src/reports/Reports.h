@@ -2,6 +2,7 @@
 
 #include "print/PrintJob.h"
 #include "reports/BowlerSelection.h"
+#include "reports/LabelSheets.h"
 
 #include <QString>
 #include <cstdint>
@@ -18,6 +19,13 @@ void PrintColumnHeadings(PrintJob& job, const QString& codes);
 // Mailing labels in 1, 2 or 3 columns, ten rows a sheet; every sheet starts
 // like the first, so label stock lines up.
 void PrintMailingLabels(const BowlerCriteria& criteria, int columns);
+// Mailing labels on a sheet of self-adhesive labels (not the continuous
+// layout), filled row by row from label `startAt` (1 is the top left) on the
+// first sheet, every label moved right and down by `offset` (in the sheet's
+// unit). Each label's address block is centred in it; a line too wide for
+// the label is drawn smaller, then cut.
+void PrintLabelSheet(const BowlerCriteria& criteria, const LabelSheet& sheet, int startAt,
+                     const QPointF& offset);
 
 // One bowler's personal information on its own page.
 void PrintPersonalInformation(int32_t bowlerId);

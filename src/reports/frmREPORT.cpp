@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -81,6 +82,10 @@ const QString kDobPrompt =
     QStringLiteral("Include bowlers whose date of birth falls within a specific month/day range");
 const QString kYearPrompt =
     QStringLiteral("Include bowlers whose date of birth falls within a specific year range");
+const QString kStartPrompt =
+    QStringLiteral("The first label to print on: 1 is the top left label of the sheet");
+const QString kOffsetPrompt =
+    QStringLiteral("Move every label right and down for a printer that feeds a little off");
 
 const FieldSpec kFields[] = {
     {.name = "lblRANGE",
@@ -166,6 +171,32 @@ const FieldSpec kFields[] = {
           "Check to include email address in basic report"),
     CHECK("chkINCPHONE", "Telephone", 2310, 35, "Check to include telephone in basic report"),
 
+    // The label stock, for the three label kinds; after the boxes above in
+    // the tab order (they are disabled while labels are chosen).
+    {.name = "lblLABELSHEET",
+     .rect = {2950, 3090, 1500, 255},
+     .text = "&Label sheet:",
+     .style = kCaption},
+    {.name = "cboLABELSHEET",
+     .kind = FieldKind::List,
+     .rect = {4500, 3030, 3400, 315},
+     .prompt = "Select the sheet of labels to print on",
+     .tab = 35,
+     .roles = kControlRoles,
+     .style = kText},
+    {.name = "lblSTARTAT",
+     .rect = {2950, 3390, 1500, 255},
+     .text = "&Start at label",
+     .style = kCaption},
+    FIELD("txtSTARTAT", 4500, 3360, 500, "1", 3, kStartPrompt, 35),
+    {.name = "lblOFFSET",
+     .rect = {2950, 3690, 3000, 255},
+     .text = "&Move all labels right/down by",
+     .style = kCaption},
+    FIELD("txtOFFSETX", 5950, 3660, 550, "0", 6, kOffsetPrompt, 35),
+    FIELD("txtOFFSETY", 6550, 3660, 550, "0", 6, kOffsetPrompt, 35),
+    {.name = "lblOFFSETUNIT", .rect = {7150, 3690, 500, 255}, .text = "in", .style = kCaption},
+
     {.name = "cmdPRINT(0)",
      .kind = FieldKind::Button,
      .rect = {1500, 4020, 1500, 420},
@@ -238,6 +269,18 @@ frmREPORT::frmREPORT() {
     cmdDISPLAY = f.get<QPushButton>("cmdPRINT(0)");
     cmdPRINT = f.get<QPushButton>("cmdPRINT(1)");
     cmdEXIT = f.get<QPushButton>("cmdEXIT");
+    cboLABELSHEET = f.get<QComboBox>("cboLABELSHEET");
+    txtSTARTAT = f.get<QLineEdit>("txtSTARTAT");
+    txtOFFSETX = f.get<QLineEdit>("txtOFFSETX");
+    txtOFFSETY = f.get<QLineEdit>("txtOFFSETY");
+    lblOFFSETUNIT = f.get<QLabel>("lblOFFSETUNIT");
+    for (const LabelSheet& sheet : LabelSheets())
+        cboLABELSHEET->addItem(QString::fromLatin1(sheet.caption), QString::fromLatin1(sheet.key));
+    cboLABELSHEET->setCurrentIndex(0);
+    // Alt and the underlined letter of a caption reach its field.
+    f.get<QLabel>("lblLABELSHEET")->setBuddy(cboLABELSHEET);
+    f.get<QLabel>("lblSTARTAT")->setBuddy(txtSTARTAT);
+    f.get<QLabel>("lblOFFSET")->setBuddy(txtOFFSETX);
     entry->addTabButton(QStringLiteral("NOTHING"), 9000, 6000);
 
     entry->onLeave = [this](QWidget* control) { leaveField(control); };
@@ -253,6 +296,8 @@ frmREPORT::frmREPORT() {
     option("optINDIVIDUAL")->installEventFilter(this);
     for (const char* name : kKinds)
         connect(option(name), &QRadioButton::toggled, this, &frmREPORT::kindChosen);
+    connect(cboLABELSHEET, &QComboBox::currentIndexChanged, this, &frmREPORT::sheetChosen);
+    sheetChosen();
     connect(cmdDISPLAY, &QPushButton::clicked, this, [this] { print(0); });
     connect(cmdPRINT, &QPushButton::clicked, this, [this] { print(1); });
     connect(cmdEXIT, &QPushButton::clicked, this, &QDialog::close);
@@ -303,6 +348,10 @@ void frmREPORT::leaveField(QWidget* control) {
     } else if (name == QLatin1String("txtMINDATE") || name == QLatin1String("txtMAXDATE")) {
         if (const std::optional<QDate> date = ReadScreenDate(text))
             edit->setText(ScreenDateText(*date));
+    } else if (edit == txtSTARTAT) {
+        edit->setText(QString::number(startAt()));
+    } else if (edit == txtOFFSETX || edit == txtOFFSETY) {
+        edit->setText(LabelOffsetText(ReadLabelOffset(labelSheet(), text)));
     }
 }
 
@@ -323,6 +372,38 @@ void frmREPORT::kindChosen() {
     const bool basic = option("optBASIC")->isChecked();
     for (const auto& [name, code] : kIncludes)
         check(name)->setEnabled(basic);
+    const bool labels = option("optLABEL1")->isChecked() || option("optLABEL2")->isChecked() ||
+                        option("optLABEL3")->isChecked();
+    cboLABELSHEET->setEnabled(labels);
+    // The continuous layout has fixed places: no first label, no offset.
+    const bool sheet = labels && !labelSheet().continuous();
+    for (QWidget* w : std::initializer_list<QWidget*>{txtSTARTAT, txtOFFSETX, txtOFFSETY})
+        w->setEnabled(sheet);
+}
+
+void frmREPORT::sheetChosen() {
+    const LabelSheet& sheet = labelSheet();
+    lblOFFSETUNIT->setText(sheet.unitName());
+    const QPointF offset = StoredLabelOffset(sheet);
+    txtOFFSETX->setText(LabelOffsetText(offset.x()));
+    txtOFFSETY->setText(LabelOffsetText(offset.y()));
+    txtSTARTAT->setText(QString::number(startAt()));
+    kindChosen();
+}
+
+const LabelSheet& frmREPORT::labelSheet() const {
+    return FindLabelSheet(cboLABELSHEET->currentData().toString());
+}
+
+int frmREPORT::startAt() const {
+    const LabelSheet& sheet = labelSheet();
+    const qint64 typed = DigitsValue(txtSTARTAT->text());
+    return sheet.continuous() ? 1 : int(std::clamp<qint64>(typed, 1, sheet.perSheet()));
+}
+
+QPointF frmREPORT::labelOffset() const {
+    const LabelSheet& sheet = labelSheet();
+    return {ReadLabelOffset(sheet, txtOFFSETX->text()), ReadLabelOffset(sheet, txtOFFSETY->text())};
 }
 
 QString frmREPORT::columnCodes() const {
@@ -379,12 +460,25 @@ void frmREPORT::print(int index) {
         PrintBallSpecReport(c);
     else if (option("optCOMPLETE")->isChecked())
         PrintCompleteReport(c);
+    else if (!labelSheet().continuous())
+        printLabelSheet(c);
     else if (option("optLABEL1")->isChecked())
         PrintMailingLabels(c, 1);
     else if (option("optLABEL2")->isChecked())
         PrintMailingLabels(c, 2);
     else if (option("optLABEL3")->isChecked())
         PrintMailingLabels(c, 3);
+}
+
+// A sheet of labels: its own columns, whichever label kind was chosen.
+void frmREPORT::printLabelSheet(const BowlerCriteria& c) {
+    const LabelSheet& sheet = labelSheet();
+    const QPointF offset = labelOffset();
+    QString error;
+    // The labels print all the same; the offset is asked again next time.
+    if (!StoreLabelOffset(sheet, offset, &error))
+        showMessage(error, QStringLiteral("Error"), PromptIcon::Critical);
+    PrintLabelSheet(c, sheet, startAt(), offset);
 }
 
 void OpenReportRequest() {

@@ -1,12 +1,16 @@
 #pragma once
 
 #include "reports/BowlerSelection.h"
+#include "reports/LabelSheets.h"
+
+#include <QPointF>
 
 #include <QDialog>
 
 class EntryConventions;
 class FormFields;
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -27,6 +31,11 @@ public:
     void print(int index);
     // The Individual Bowler choice.
     void chooseIndividual();
+    // The label sheet chosen, the first label to use on it and the printer's
+    // offset as the fields hold them.
+    const LabelSheet& labelSheet() const;
+    int startAt() const;
+    QPointF labelOffset() const;
 
     EntryConventions* entry = nullptr;
     QLabel* lblBP_PIDNUM = nullptr;
@@ -34,6 +43,11 @@ public:
     QPushButton* cmdDISPLAY = nullptr; // cmdPRINT(0)
     QPushButton* cmdPRINT = nullptr;   // cmdPRINT(1)
     QPushButton* cmdEXIT = nullptr;
+    QComboBox* cboLABELSHEET = nullptr;
+    QLineEdit* txtSTARTAT = nullptr;
+    QLineEdit* txtOFFSETX = nullptr;
+    QLineEdit* txtOFFSETY = nullptr;
+    QLabel* lblOFFSETUNIT = nullptr;
 
     QLineEdit* field(const char* name) const;
     QRadioButton* option(const char* name) const;
@@ -47,6 +61,8 @@ private:
     void leaveField(QWidget* control);
     void rangeChosen();
     void kindChosen();
+    void sheetChosen();
+    void printLabelSheet(const BowlerCriteria& criteria);
 };
 
 // The main window's Reports/Labels command.

@@ -165,6 +165,22 @@ const FieldSpec kFields[] = {
      .rect = {3840, 4560, 1335, 375},
      .text = "&Close",
      .tab = 11},
+    // A second folder for the exit archives (a stick, a share); right after
+    // the screen modes in the tab order.
+    {.name = "lblARCHIVE2",
+     .rect = {240, 1800, 3240, 255},
+     .text = "Second &archive folder",
+     .style = captionFont()},
+    {.name = "txtARCHIVE2",
+     .kind = FieldKind::Text,
+     .rect = {240, 2040, 2760, 315},
+     .tab = 3,
+     .style = captionFont()},
+    {.name = "cmdARCHIVE2",
+     .kind = FieldKind::Button,
+     .rect = {3060, 2040, 420, 315},
+     .text = "...",
+     .tab = 3},
 };
 
 QString config(const char* key) {
@@ -235,6 +251,11 @@ frmSETUPPARAM::frmSETUPPARAM() {
     cmdFROMSERVER = f.get<QPushButton>("cmdFROMSERVER");
     cmdOK = f.get<QPushButton>("cmdOK");
     cmdCANCEL = f.get<QPushButton>("cmdCANCEL");
+    txtARCHIVE2 = f.get<QLineEdit>("txtARCHIVE2");
+    cmdARCHIVE2 = f.get<QPushButton>("cmdARCHIVE2");
+    f.get<QLabel>("lblARCHIVE2")->setBuddy(txtARCHIVE2);
+    cmdARCHIVE2->setAccessibleName(QStringLiteral("Choose the second archive folder"));
+    connect(cmdARCHIVE2, &QPushButton::clicked, this, &frmSETUPPARAM::chooseArchiveFolder);
     opt640x480->setChecked(true);
 
     connect(chkENABLE_MULTICOMP, &QCheckBox::clicked, this, &frmSETUPPARAM::multiShopClicked);
@@ -309,6 +330,8 @@ void frmSETUPPARAM::load() {
     (m_storedServer.isEmpty() ? optFOLDER : optSERVER)->setChecked(true);
     for (QWidget* w : serverControls())
         w->setEnabled(optSERVER->isChecked());
+    m_storedArchive2 = config("ARCHIVE2").trimmed();
+    txtARCHIVE2->setText(m_storedArchive2);
 }
 
 void frmSETUPPARAM::multiShopClicked() {
@@ -344,6 +367,15 @@ bool frmSETUPPARAM::eventFilter(QObject* watched, QEvent* event) {
             txtDATAPATH->setText(text + QLatin1Char('/'));
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void frmSETUPPARAM::chooseArchiveFolder() {
+    {
+        QScopedValueRollback choosing(m_choosingFolder, true);
+        ChooseFolder(this);
+    }
+    if (!AppState.chosenFolder.isEmpty())
+        txtARCHIVE2->setText(AppState.chosenFolder);
 }
 
 void frmSETUPPARAM::chooseFolder() {
@@ -418,6 +450,9 @@ void frmSETUPPARAM::save() {
     // older copies of the program never see it otherwise.
     if (onServer || !m_storedServer.isEmpty())
         values.append({QStringLiteral("SERVER"), server});
+    const QString archive2 = txtARCHIVE2->text().trimmed();
+    if (!archive2.isEmpty() || !m_storedArchive2.isEmpty())
+        values.append({QStringLiteral("ARCHIVE2"), archive2});
     QString error;
     if (!WriteSettings(QString::fromLatin1(kSettingsFile), QString::fromLatin1(kConfigSection),
                        values, &error)) {

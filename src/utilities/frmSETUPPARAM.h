@@ -52,6 +52,8 @@ public:
     QPushButton* cmdFROMSERVER = nullptr;
     QPushButton* cmdOK = nullptr;
     QPushButton* cmdCANCEL = nullptr;
+    QLineEdit* txtARCHIVE2 = nullptr; // ARCHIVE2: where exit archives are copied too
+    QPushButton* cmdARCHIVE2 = nullptr;
 
     // Runs after Ok has reconnected the data: the main window draws the
     // Company menu and the shop's identity.
@@ -70,6 +72,7 @@ private:
     void totalChosen();
     void defaultChosen();
     void chooseFolder();
+    void chooseArchiveFolder();
     void reconnect();
     // Opens the shop in use again and loads the data connections on it.
     static void reopenShopInUse();
@@ -80,4 +83,5 @@ private:
     bool m_saving = false; // Ok is running: its own messages do not close the dialog
     QString m_storedDataPath;
     QString m_storedServer;
+    QString m_storedArchive2;
 };

@@ -4,6 +4,7 @@
 #include "core/Scaling.h"
 #include "core/Screens.h"
 #include "core/Shutdown.h"
+#include "core/StatusLine.h"
 #include "core/Twips.h"
 #include "lookup/BowlerCommands.h"
 #include "lookup/frmSELECT.h"
@@ -68,6 +69,7 @@ private slots:
     void itemsWithoutCommandAreDisabled();
     void failingFirstQuery();
     void activation();
+    void lastBackupInPlaceOfTheIdleText();
     void onlyTheFailuresOwnBoxIsNoNewActivation();
     void returnMarker();
     void deleteThroughThePickList();
@@ -391,6 +393,26 @@ void TestMainWindow::activation() {
     for (const char* name :
          {"mnuENTERBOWLER", "mnuMREPORTS", "mnuDELETE", "mnuRESTORE", "mnuBACKUP"})
         QVERIFY2(m.item(name)->isVisible(), name);
+}
+
+void TestMainWindow::lastBackupInPlaceOfTheIdleText() {
+    ScriptedPrompter prompter;
+    frmMAIN& m = freshMain("640x480");
+    m.activationQuery = [](QString&) { return true; };
+    QString age = "Last backup: 5/1/2024";
+    m.idleStatus = [&age] { return age; };
+    m.activate();
+    QCOMPARE(m.status(), age);
+    // A notice left for the next activation comes first, once.
+    leaveStatusNotice("The second archive folder /media/stick was not available at the last 2 "
+                      "exits.");
+    m.activate();
+    QVERIFY(m.status().startsWith("The second archive folder"));
+    m.activate();
+    QCOMPARE(m.status(), age);
+    age.clear();
+    m.activate();
+    QCOMPARE(m.status(), QString("Use ALT key to access menu bar"));
 }
 
 void TestMainWindow::returnMarker() {

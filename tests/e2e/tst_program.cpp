@@ -209,6 +209,7 @@ private slots:
     void unusableDataLocationIsReportedOnce_data();
     void unusableDataLocationIsReportedOnce();
     void everyStopWritesTheNextExitArchive();
+    void secondArchiveFolderMissedIsToldAtTheNextStart();
     void aSaveDuringTheExitArchiveIsDropped();
     void aKilledStopLeavesNothingForTheNextOne();
     void utilityTestsRunByHandNeverWaitForADesktopAnswer_data();
@@ -319,6 +320,41 @@ void TestProgram::everyStopWritesTheNextExitArchive() {
         QVERIFY(QDir().rename(folder.file("ARCHIVE"), folder.file("ARCHIVE-" + letter)));
     }
     QVERIFY(!QFileInfo::exists(folder.file("ERROR.LOG")));
+}
+
+void TestProgram::secondArchiveFolderMissedIsToldAtTheNextStart() {
+    TempWorkingFolder folder;
+    QVERIFY(folder.copyHelpDatabase());
+    QVERIFY(writeAllBytes(folder.file("ORBPRO.INI"), "[CONFIG]\r\nARCHIVE2=stick\r\n"));
+    const auto startAndStop = [&] {
+        QProcess p;
+        startProgram(p, folder.path());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(folder.file("BPDATA.MDB")).isFile(), 10000);
+        QTest::qWait(500);
+        terminateAndWait(p);
+    };
+    // The stick left out at two stops: told at the start between them, with
+    // the count of the stops before it.
+    startAndStop();
+    QCOMPARE(ReadSetting("ORBPRO.INI", "CONFIG", "ARCHIVE2MISSED"), QString("1"));
+    QVERIFY(!QFileInfo::exists(folder.file("ERROR.LOG")));
+    startAndStop();
+    QCOMPARE(ReadSetting("ORBPRO.INI", "CONFIG", "ARCHIVE2MISSED"), QString("2"));
+    const QString log = QString::fromUtf8(readAllBytes(folder.file("ERROR.LOG")));
+    QCOMPARE(log.count("\r\n"), 1);
+    QVERIFY2(log.contains("The second archive folder stick was not available at the last 1 exits."),
+             qPrintable(log));
+    // Plugged in: the third archive is copied there, checked, and the count
+    // starts again.
+    QVERIFY(QDir().mkdir(folder.file("stick")));
+    startAndStop();
+    Failure failure;
+    QVERIFY2(archive::VerifyZip(folder.file("stick/BACKUP_C.ZIP"), "BPDATA.MDB", -1, &failure),
+             qPrintable(failure.description));
+    QCOMPARE(readAllBytes(folder.file("stick/BACKUP_C.ZIP")),
+             readAllBytes(folder.file("ARCHIVE/BACKUP_C.ZIP")));
+    QCOMPARE(ReadSetting("ORBPRO.INI", "CONFIG", "ARCHIVE2MISSED"), QString());
+    QCOMPARE(QString::fromUtf8(readAllBytes(folder.file("ERROR.LOG"))).count("\r\n"), 2);
 }
 
 void TestProgram::aSaveDuringTheExitArchiveIsDropped() {

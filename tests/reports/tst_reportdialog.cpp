@@ -1,5 +1,6 @@
 #include "core/AppState.h"
 #include "core/Screens.h"
+#include "core/Settings.h"
 #include "core/StatusLine.h"
 #include "lookup/frmSELECT.h"
 #include "print/PrintEngine.h"
@@ -7,7 +8,10 @@
 #include "reports/frmREPORT.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -38,6 +42,8 @@ private slots:
     void displayRunsTheChosenReport();
     void copies_data();
     void copies();
+    void labelSheetChoice();
+    void labelSheetFromTheKeyboard();
 
 private:
     frmREPORT* open();
@@ -234,6 +240,89 @@ void TestReportDialog::copies() {
     QCOMPARE(m_prompter->shown.size(), messages);
     if (jobs)
         QCOMPARE(m_jobs->textList().filter("Bowler's Personal Info. - ").size(), 2);
+}
+
+void TestReportDialog::labelSheetChoice() {
+    QVERIFY(ShopFolder::addBowler(1, "ADAMS", "ANN"));
+    QVERIFY(WriteSetting(kSettingsFile, kConfigSection, "SCREENRES", "800x600"));
+    frmREPORT* w = open();
+    QVERIFY(w);
+    // The program's own layout unless told; only for labels.
+    QCOMPARE(w->cboLABELSHEET->currentIndex(), 0);
+    QCOMPARE(w->cboLABELSHEET->count(), qsizetype(LabelSheets().size()));
+    QVERIFY(!w->cboLABELSHEET->isEnabled());
+    w->option("optLABEL3")->click();
+    QVERIFY(w->cboLABELSHEET->isEnabled());
+    QVERIFY(!w->txtSTARTAT->isEnabled());
+    QVERIFY(!w->txtOFFSETX->isEnabled());
+    w->print(1);
+    QCOMPARE(m_jobs->text("Adams, Ann").x, 500); // as it always printed
+
+    w->cboLABELSHEET->setCurrentIndex(5); // A4, 21 a sheet
+    QCOMPARE(w->labelSheet().key, "A4_21");
+    QVERIFY(w->txtSTARTAT->isEnabled() && w->txtOFFSETY->isEnabled());
+    QCOMPARE(w->lblOFFSETUNIT->text(), QString("mm"));
+    typeAndLeave(w->txtSTARTAT, "99");
+    QCOMPARE(w->txtSTARTAT->text(), QString("21"));
+    typeAndLeave(w->txtSTARTAT, "x2");
+    QCOMPARE(w->txtSTARTAT->text(), QString("2"));
+    typeAndLeave(w->txtOFFSETX, "1,5");
+    QCOMPARE(w->txtOFFSETX->text(), QString("1.5"));
+    typeAndLeave(w->txtOFFSETY, "-90");
+    QCOMPARE(w->txtOFFSETY->text(), QString("-25"));
+    w->print(1);
+    // The second label of the sheet, moved as typed.
+    const PrintItem name = m_jobs->text("Adams, Ann");
+    QCOMPARE(name.x, 3969 + 85 + kLabelInsetLeft - 360);
+    // The offset is kept for the sheet, after the keys that were there.
+    QCOMPARE(ReadSetting(kSettingsFile, kConfigSection, "LABELOFFSET_A4_21"), QString("1.5,-25"));
+    QVERIFY(QString::fromUtf8(readAllBytes(kSettingsFile))
+                .startsWith("[CONFIG]\r\nSCREENRES=800x600\r\nLABELOFFSET_A4_21="));
+    // Another sheet has an offset of its own; back again, the kept one.
+    w->cboLABELSHEET->setCurrentIndex(1);
+    QCOMPARE(w->lblOFFSETUNIT->text(), QString("in"));
+    QCOMPARE(w->txtOFFSETX->text(), QString("0"));
+    QCOMPARE(w->txtSTARTAT->text(), QString("2"));
+    w->cboLABELSHEET->setCurrentIndex(5);
+    QCOMPARE(w->txtOFFSETX->text(), QString("1.5"));
+    QCOMPARE(w->labelOffset(), QPointF(1.5, -25));
+    // A look by eye at the dialog with a sheet chosen.
+    if (const QString build = qEnvironmentVariable("ORBPRO_BUILD_DIR"); !build.isEmpty()) {
+        QVERIFY(QDir(build).mkpath("screenshots"));
+        QVERIFY(w->grab().save(build + "/screenshots/frmREPORT-label-sheet.png"));
+    }
+    // Another kind of report: nothing of the labels applies.
+    w->option("optPERSONAL")->click();
+    QVERIFY(!w->cboLABELSHEET->isEnabled());
+    QVERIFY(!w->txtSTARTAT->isEnabled());
+}
+
+void TestReportDialog::labelSheetFromTheKeyboard() {
+    frmREPORT* w = open();
+    QVERIFY(w);
+    w->option("optLABEL1")->click();
+    w->cboLABELSHEET->setCurrentIndex(1);
+    const auto focused = [] { return QApplication::focusWidget(); };
+    // Access keys reach the sheet, the first label and the offset.
+    QTest::keyClick(w, Qt::Key_L, Qt::AltModifier);
+    QTRY_COMPARE(focused(), w->cboLABELSHEET);
+    QCOMPARE(statusText(), QString("Select the sheet of labels to print on"));
+    QTest::keyClick(w, Qt::Key_M, Qt::AltModifier);
+    QTRY_COMPARE(focused(), w->txtOFFSETX);
+    QTest::keyClick(w, Qt::Key_S, Qt::AltModifier);
+    QTRY_COMPARE(focused(), w->txtSTARTAT);
+    // Enter moves on as Tab does: sheet, first label, offset right, offset
+    // down, then Display.
+    w->cboLABELSHEET->setFocus();
+    const QList<QWidget*> order = {w->txtSTARTAT, w->txtOFFSETX, w->txtOFFSETY, w->cmdDISPLAY};
+    for (QWidget* next : order) {
+        QTest::keyClick(focused(), Qt::Key_Return);
+        QTRY_COMPARE(focused(), next);
+    }
+    // The sheet is chosen with the arrow keys.
+    w->cboLABELSHEET->setFocus();
+    QTest::keyClick(w->cboLABELSHEET, Qt::Key_Down);
+    QCOMPARE(w->labelSheet().key, "LETTER20");
 }
 
 QTEST_MAIN(TestReportDialog)

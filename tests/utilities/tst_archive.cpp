@@ -2,9 +2,11 @@
 #include "core/Prompter.h"
 #include "core/Settings.h"
 #include "core/Shutdown.h"
+#include "core/StatusLine.h"
 #include "core/ValueHelpers.h"
 #include "data/DataConnections.h"
 #include "data/Database.h"
+#include "records/BowlerRecord.h"
 #include "support/TestSupport.h"
 #include "utilities/Archive.h"
 #include "utilities/BackgroundWork.h"
@@ -16,6 +18,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -112,6 +115,10 @@ private slots:
     void anUnusableSlotCostsOneSlot();
     void otherShopsKeepTheirEntriesInTheArchive();
     void whileStoppingNoWindowTakesInputAndNothingIsAsked();
+    void missingSecondFolderIsCountedOverExits();
+    void fullSecondDiskKeepsTheFirstArchiveWhole();
+    void lastBackupShownAfterAWeek_data();
+    void lastBackupShownAfterAWeek();
 
 private:
     std::unique_ptr<ScriptedPrompter> m_prompter;
@@ -565,6 +572,132 @@ void TestArchive::whileStoppingNoWindowTakesInputAndNothingIsAsked() {
     QCOMPARE(field->text(), QString("JONES"));
     QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(saves, 1);
+}
+
+void TestArchive::missingSecondFolderIsCountedOverExits() {
+    ShopFolder shop;
+    ScriptedPrompter prompter;
+    QVERIFY(writeAllBytes(shop.file("ORBPRO.INI"), "[CONFIG]\r\nARCHIVE2=stick\r\n"));
+    // Left out for three exits: the archives in ARCHIVE as always, nothing
+    // logged, only the count.
+    for (int exits = 1; exits <= 3; ++exits) {
+        QVERIFY(SetDataConnections(DataMode::Load, AppState.databasePath));
+        ArchiveOnExit();
+        QCOMPARE(ReadSetting("ORBPRO.INI", "CONFIG", "ARCHIVE2MISSED"), QString::number(exits));
+    }
+    QCOMPARE(QDir(shop.file("ARCHIVE")).entryList(QDir::Files),
+             (QStringList{"BACKUP_A.ZIP", "BACKUP_B.ZIP", "BACKUP_C.ZIP"}));
+    QCOMPARE(ReadSetting("ORBPRO.INI", "CONFIG", "LETTER"), QString("C"));
+    QVERIFY(!QFileInfo::exists(shop.file("ERROR.LOG")));
+    QVERIFY(!QFileInfo::exists(shop.file("stick")));
+    // The next start tells it, once, in the log and on the status line.
+    const QString notice = "The second archive folder stick was not available at the last 3 exits.";
+    QCOMPARE(SecondArchiveNotice(), notice);
+    takeStatusNotice();
+    TellSecondArchiveMissed();
+    QCOMPARE(takeStatusNotice(), notice);
+    QCOMPARE(errorLogLines().size(), 1);
+    QVERIFY(errorLogLines()[0].contains(notice));
+    QVERIFY(prompter.shown.isEmpty());
+    // Plugged in again: the copy is made and the count starts again.
+    QVERIFY(QDir().mkdir(shop.file("stick")));
+    QVERIFY(SetDataConnections(DataMode::Load, AppState.databasePath));
+    ArchiveOnExit();
+    QCOMPARE(readAllBytes(shop.file("stick/BACKUP_D.ZIP")),
+             readAllBytes(shop.file("ARCHIVE/BACKUP_D.ZIP")));
+    QCOMPARE(ReadSetting("ORBPRO.INI", "CONFIG", "ARCHIVE2MISSED"), QString());
+    QCOMPARE(SecondArchiveNotice(), QString());
+    TellSecondArchiveMissed();
+    QCOMPARE(takeStatusNotice(), QString());
+    QCOMPARE(errorLogLines().size(), 1);
+    // The key comes after the ones that were there.
+    QVERIFY(QString::fromUtf8(readAllBytes(shop.file("ORBPRO.INI")))
+                .startsWith("[CONFIG]\r\nARCHIVE2=stick\r\n"));
+}
+
+// A second disk that fills up during the copy: the archive in ARCHIVE is
+// whole, the part of the copy that was written is gone.
+void TestArchive::fullSecondDiskKeepsTheFirstArchiveWhole() {
+    ShopFolder shop;
+    ScriptedPrompter prompter;
+    // Notes that do not pack small: an archive of some pages.
+    QVERIFY(ShopFolder::exec(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+        "INSERT INTO BPBOWLER (BP_PIDNUM, BP_PLNAME, BP_PNOTE) "
+        "SELECT i, 'NAME' || i, hex(randomblob(30)) FROM n"));
+    ArchiveOnExit(); // BACKUP_A.ZIP: how large an archive is
+    const qint64 size = QFileInfo(shop.file("ARCHIVE/BACKUP_A.ZIP")).size();
+    QVERIFY2(size > 8192, qPrintable(QString::number(size)));
+    const QString disk = shop.file("stick");
+    QVERIFY(QDir().mkdir(disk));
+    if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=1m", "tmpfs", disk}) != 0)
+        QSKIP("a small disk cannot be mounted here");
+    struct Unmount {
+        QString path;
+        ~Unmount() { QProcess::execute("umount", {path}); }
+    } unmount{disk};
+    // Filled up but for less than an archive.
+    {
+        QFile filler(disk + "/filler");
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+        filler.close();
+        const qint64 free = std::max<qint64>(4096, (size / 2) / 4096 * 4096);
+        QVERIFY(filler.resize(std::max<qint64>(0, filler.size() - free)));
+    }
+    QVERIFY(writeAllBytes(shop.file("ORBPRO.INI"),
+                          "[CONFIG]\r\nLETTER=A\r\nARCHIVE2=" + disk.toUtf8() + "\r\n"));
+    QVERIFY(SetDataConnections(DataMode::Load, AppState.databasePath));
+    ArchiveOnExit();
+    QCOMPARE(rowsIn(unpacked(shop.file("ARCHIVE/BACKUP_B.ZIP"), shop.path()), "BPBOWLER"), 400);
+    QCOMPARE(ReadSetting("ORBPRO.INI", "CONFIG", "LETTER"), QString("B"));
+    QCOMPARE(QDir(disk).entryList(QDir::Files | QDir::Hidden), QStringList{"filler"});
+    QCOMPARE(ReadSetting("ORBPRO.INI", "CONFIG", "ARCHIVE2MISSED"), QString("1"));
+    const QStringList lines = errorLogLines();
+    QCOMPARE(lines.size(), 1);
+    // Told as a full disk, in words the user knows.
+    const QString told =
+        QString(", %1, Second archive folder %2/BACKUP_B.ZIP").arg(archive::kDiskFull).arg(disk);
+    QVERIFY2(lines[0].contains(told), qPrintable(lines[0]));
+    QVERIFY(prompter.shown.isEmpty());
+}
+
+void TestArchive::lastBackupShownAfterAWeek_data() {
+    QTest::addColumn<int>("archiveAge"); // days; -1: none
+    QTest::addColumn<int>("backupAge");
+    QTest::addColumn<int>("clockAhead"); // days the clock is ahead of now
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("archive of yesterday") << 1 << -1 << 0 << "";
+    QTest::newRow("archive of 8 days ago") << 8 << -1 << 0 << "Last backup: %8";
+    QTest::newRow("newer backup counts") << 8 << 2 << 0 << "";
+    QTest::newRow("both old: the newer") << 12 << 9 << 0 << "Last backup: %9";
+    QTest::newRow("none, shop set up today") << -1 << -1 << 0 << "";
+    QTest::newRow("none for a week") << -1 << -1 << 8 << "Last backup: never";
+}
+
+void TestArchive::lastBackupShownAfterAWeek() {
+    QFETCH(int, archiveAge);
+    QFETCH(int, backupAge);
+    QFETCH(int, clockAhead);
+    QFETCH(QString, shown);
+    ShopFolder shop;
+    QVERIFY(QDir().mkpath(shop.file("ARCHIVE")));
+    const QDateTime now = QDateTime::currentDateTime();
+    const auto plant = [&](const QString& path, int age) {
+        QFile file(path);
+        return writeAllBytes(path, "zip") && file.open(QIODevice::ReadWrite) &&
+               file.setFileTime(now.addDays(-age), QFileDevice::FileModificationTime);
+    };
+    if (archiveAge >= 0)
+        QVERIFY(plant(shop.file("ARCHIVE/BACKUP_C.ZIP"), archiveAge));
+    if (backupAge >= 0)
+        QVERIFY(plant(shop.file("BPDATA.ZIP"), backupAge));
+    FixedClock clock(now.addDays(clockAhead));
+    for (int days : {8, 9})
+        shown.replace("%" + QString::number(days), ShortDateText(now.addDays(-days).date()));
+    QCOMPARE(BackupAgeStatus(), shown);
 }
 
 QTEST_MAIN(TestArchive)

@@ -115,6 +115,8 @@ private slots:
     void serverRestoreThatFailsLeavesTheRows_data();
     void serverRestoreThatFailsLeavesTheRows();
     void exitArchiveOfAServerShop();
+    void exitArchiveIsCopiedToTheSecondFolder_data();
+    void exitArchiveIsCopiedToTheSecondFolder();
     void restoreThatCannotBeUsedLeavesTheDatabase_data();
     void restoreThatCannotBeUsedLeavesTheDatabase();
     void failedBackupKeepsThePreviousBackup();
@@ -459,6 +461,37 @@ void TestBackup::exitArchiveOfAServerShop() {
     QVERIFY(archive::UnpackEntry("ARCHIVE/BACKUP_B.ZIP", "BPDATA.MDB", "archived.MDB", nullptr,
                                  &failure));
     QCOMPARE(shopRows("archived.MDB"), shopRows(AppState.databasePath));
+}
+
+void TestBackup::exitArchiveIsCopiedToTheSecondFolder_data() {
+    QTest::addColumn<bool>("server");
+    QTest::newRow("file shop") << false;
+    QTest::newRow("server shop") << true;
+}
+
+void TestBackup::exitArchiveIsCopiedToTheSecondFolder() {
+    QFETCH(bool, server);
+    if (server && testServerConnection().isEmpty())
+        QSKIP("ORBPRO_TEST_PG is not set: no test server");
+    if (server)
+        QVERIFY(useServerShop());
+    QVERIFY(QDir().mkdir("stick"));
+    QVERIFY(writeAllBytes("ORBPRO.INI", "[CONFIG]\r\nLETTER=J\r\nARCHIVE2=stick\r\n"));
+    ArchiveOnExit();
+    QVERIFY(SetDataConnections(DataMode::Load, AppState.databasePath));
+    QVERIFY(ShopFolder::addBowler(3, "BROWN"));
+    ArchiveOnExit();
+    // The same rotating names, the same bytes as the archives in ARCHIVE.
+    QCOMPARE(filesMatching("stick", "*"), (QStringList{"BACKUP_A.ZIP", "BACKUP_B.ZIP"}));
+    for (const QString name : {"BACKUP_A.ZIP", "BACKUP_B.ZIP"})
+        QCOMPARE(readAllBytes("stick/" + name), readAllBytes("ARCHIVE/" + name));
+    Failure failure;
+    QVERIFY(
+        archive::UnpackEntry("stick/BACKUP_B.ZIP", "BPDATA.MDB", "copied.MDB", nullptr, &failure));
+    QCOMPARE(shopRows("copied.MDB"), shopRows(AppState.databasePath));
+    QVERIFY(shopRows("copied.MDB").join(' ').contains("BROWN"));
+    QVERIFY(!QFileInfo::exists("ERROR.LOG"));
+    QCOMPARE(SecondArchiveNotice(), QString());
 }
 
 void TestBackup::restoreThatCannotBeUsedLeavesTheDatabase_data() {

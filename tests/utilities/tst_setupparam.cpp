@@ -97,6 +97,7 @@ private slots:
     void failedCopyChangesNothing_data();
     void failedCopyChangesNothing();
     void folderChooserAnswers();
+    void secondArchiveFolder();
 
 private:
     // The dialog as the main window's command shows it.
@@ -611,6 +612,43 @@ void TestSetupParam::folderChooserAnswers() {
     });
     QCOMPARE(ChooseFolder(nullptr), folder.file("backups") + "/");
     QCOMPARE(AppState.chosenFolder, folder.file("backups") + "/");
+}
+
+void TestSetupParam::secondArchiveFolder() {
+    SetupFolder setup;
+    QVERIFY(SetupFolder::use("BPDATA.MDB"));
+    QVERIFY(QDir().mkdir("stick"));
+    frmSETUPPARAM& d = show();
+    QVERIFY(d.txtARCHIVE2->text().isEmpty());
+    // Reached from the keyboard: its access key, and Tab after the screen modes.
+    QTest::keyClick(&d, Qt::Key_A, Qt::AltModifier);
+    QTRY_COMPARE(QApplication::focusWidget(), d.txtARCHIVE2);
+    d.opt1024x768->setFocus();
+    QTest::keyClick(d.opt1024x768, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), d.txtARCHIVE2);
+    QTest::keyClick(d.txtARCHIVE2, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), d.cmdARCHIVE2);
+    // "..." chooses the folder.
+    setFolderPicker([](QWidget*, const QString&) { return QDir::current().filePath("stick"); });
+    QTest::keyClick(d.cmdARCHIVE2, Qt::Key_Space);
+    QCOMPARE(d.txtARCHIVE2->text(), QDir::current().filePath("stick") + "/");
+    QVERIFY(d.isVisible());
+    // A look by eye at the dialog with the folder chosen.
+    if (const QString build = qEnvironmentVariable("ORBPRO_BUILD_DIR"); !build.isEmpty()) {
+        QVERIFY(QDir(build).mkpath("screenshots"));
+        QVERIFY(d.grab().save(build + "/screenshots/frmSETUPPARAM-archive2.png"));
+    }
+    QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+    // Stored after the keys the dialog always writes.
+    const QString stored = QDir::current().filePath("stick") + "/";
+    const QString ini = QString::fromUtf8(readAllBytes("ORBPRO.INI"));
+    QVERIFY2(ini.indexOf("\r\nARCHIVE2=" + stored + "\r\n") > ini.indexOf("\r\nSCREENRES="),
+             qPrintable(ini));
+    QCOMPARE(show().txtARCHIVE2->text(), stored);
+    // Emptied: no second folder any more.
+    d.txtARCHIVE2->clear();
+    QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+    QCOMPARE(ReadSetting("ORBPRO.INI", "CONFIG", "ARCHIVE2"), QString());
 }
 
 QTEST_MAIN(TestSetupParam)
