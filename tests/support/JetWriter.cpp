@@ -395,13 +395,13 @@ QByteArray headerPage(const Options& options) {
     appendRaw(created, kCreated);
     p.replace(0x72, 8, created);
     put16(p, 0x6e, 0x409);
-    if (!options.password.isEmpty()) {
-        // The password's characters, masked with the creation date's whole days.
-        const quint32 mask = quint32(qint32(kCreated));
-        const QByteArray pwd = ucs2(options.password.left(20));
-        for (int i = 0; i < pwd.size(); ++i)
-            p[0x42 + i] = char(quint8(pwd[i]) ^ quint8((mask >> (8 * (i % 4))) & 0xff));
-    }
+    // The password's 40 bytes (none: zeros), masked with the creation date's
+    // whole days.
+    const quint32 mask = quint32(qint32(kCreated));
+    QByteArray pwd = ucs2(options.password.left(20));
+    pwd.resize(40, '\0');
+    for (int i = 0; i < pwd.size(); ++i)
+        p[0x42 + i] = char(quint8(pwd[i]) ^ quint8((mask >> (8 * (i % 4))) & 0xff));
     const quint8 key[4] = {quint8(kHeaderKey & 0xff), quint8((kHeaderKey >> 8) & 0xff),
                            quint8((kHeaderKey >> 16) & 0xff), quint8((kHeaderKey >> 24) & 0xff)};
     rc4(key, 4, reinterpret_cast<quint8*>(p.data()) + 0x18, 128);
