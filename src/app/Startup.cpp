@@ -355,6 +355,8 @@ void StartProgram() {
     // A shop file of the older format is converted on the user's word first;
     // refused, it meets the opening's refusal as any other foreign file.
     OfferOldFormatConversion(AppState.databasePath);
+    // So is the file of another pro shop when the Company menu switches to it.
+    setShopSwitchHook([](const QString& path) { OfferOldFormatConversion(path); });
     g_start.dataPending = shopFileLooksReady(AppState.databasePath);
     if (!g_start.dataPending)
         loadShopData();

@@ -124,25 +124,46 @@ private slots:
         QCOMPARE(prompter.shown.size(), 1);
     }
 
-    // The whole start: the question comes before the window, and the window
-    // then shows the converted shop's name.
+    // The whole start of a multi-shop pair: the default shop's question comes
+    // before the window, which then shows the converted shop; switching to
+    // the other shop asks about its file and converts it too.
     void theStartConvertsAndGoesOn() {
         TempWorkingFolder folder;
         QVERIFY(folder.copyHelpDatabase());
-        QVERIFY(writeShop(folder.file("BPDATA.MDB"), 25));
+        WriteSetting("ORBPRO.INI", "CONFIG", "MULTI_PROSHOP", "Y");
+        WriteSetting("ORBPRO.INI", "CONFIG", "TOTAL_PROSHOP", "2");
+        WriteSetting("ORBPRO.INI", "CONFIG", "DEFAULT_PROSHOP", "01");
+        QVERIFY(writeShop(folder.file("BPDATA01.MDB"), 25));
+        QList<jet::Table> second = jetShop(7, 0, 0);
+        second[3].rows[0][1] = QStringLiteral("SECOND SHOP");
+        QVERIFY(jet::writeJet4File(folder.file("BPDATA02.MDB"), second));
         ScriptedPrompter prompter;
         prompter.answers << PromptAnswer::Yes;
         resetAppState();
         StartProgram();
         frmMAIN& m = mainWindow();
         QVERIFY(m.isVisible());
-        QCOMPARE(prompter.texts().value(0), kQuestion);
-        QVERIFY(QFileInfo(folder.file("BPDATA.MDB.jet")).isFile());
+        QCOMPARE(prompter.texts().value(0),
+                 QStringLiteral("BPDATA01.MDB was written in an older database format.  Convert "
+                                "it now?  The original file is kept as BPDATA01.MDB.jet."));
+        QVERIFY(QFileInfo(folder.file("BPDATA01.MDB.jet")).isFile());
         QTRY_COMPARE(m.lblBP_SNAME->text(), QStringLiteral("STRIKE ZONE PRO SHOP"));
-        QSqlQuery q(DataConnections::instance().Data3.database());
-        QVERIFY(q.exec("SELECT COUNT(*) FROM BPBOWLER") && q.next());
-        QCOMPARE(q.value(0).toInt(), 25);
+        auto bowlers = [] {
+            QSqlQuery q(DataConnections::instance().Data3.database());
+            return q.exec("SELECT COUNT(*) FROM BPBOWLER") && q.next() ? q.value(0).toInt() : -1;
+        };
+        QCOMPARE(bowlers(), 25);
         QCOMPARE(prompter.shown.size(), 2); // the question and the counts
+
+        prompter.answers << PromptAnswer::Yes;
+        m.mnuCOMP[2]->trigger();
+        QCOMPARE(prompter.texts().value(2),
+                 QStringLiteral("BPDATA02.MDB was written in an older database format.  Convert "
+                                "it now?  The original file is kept as BPDATA02.MDB.jet."));
+        QCOMPARE(prompter.shown.size(), 4);
+        QVERIFY(QFileInfo(folder.file("BPDATA02.MDB.jet")).isFile());
+        QCOMPARE(m.lblBP_SNAME->text(), QStringLiteral("SECOND SHOP"));
+        QCOMPARE(bowlers(), 7);
     }
 };
 
