@@ -3,6 +3,7 @@
 // back), against mdb-export of the same four tables to CSV in the same run:
 // the time mdbtools' own program takes only to read the file. Median of a
 // few runs.
+#include "data/JetFile.h"
 #include "support/JetFixtures.h"
 #include "support/TestSupport.h"
 #include "utilities/OldShopImport.h"
@@ -63,9 +64,15 @@ int main(int argc, char** argv) {
                 kBowlers, kCards, kBalls, QFileInfo(file).size() / 1048576.0,
                 made.nsecsElapsed() / 1e9);
     ScriptedPrompter prompter(false);
-    std::vector<double> exported, converted, imported;
+    std::vector<double> exported, read, converted, imported;
     for (int run = 0; run < kRuns; ++run) {
         exported.push_back(exportAll(tool, file, fixtures.path()));
+        {
+            QElapsedTimer t;
+            t.start();
+            const JetRead r = readJetFile(file);
+            read.push_back(r.ok ? t.nsecsElapsed() / 1e9 : -1);
+        }
         {
             ShopFolder shop;
             if (!shop.ready())
@@ -101,6 +108,7 @@ int main(int argc, char** argv) {
         std::printf("%-36s %9.0f rows/s  %6.2f s  %6.2f x mdb-export\n", what, rows / s, s,
                     s / baseline);
     };
+    line("reading alone (libmdb, our values)", median(read));
     line("--import-old into an open shop", median(imported));
     line("start-up conversion (file in place)", median(converted));
     return 0;

@@ -31,14 +31,14 @@ QString keyOf(const QStringList& columns, const QStringList& key, const QVariant
     return parts.join(QLatin1Char('/'));
 }
 
-// The value as the column keeps it, for comparing what was read with what
-// was stored: numbers as numbers, everything else as text.
-QString comparable(const ColumnDescriptor& c, const QVariant& v) {
-    if (v.isNull())
-        return QStringLiteral("<null>");
+// Whether the stored value is the one read: numbers as numbers, everything
+// else as text.
+bool sameValue(const ColumnDescriptor& c, const QVariant& stored, const QVariant& read) {
+    if (stored.isNull() || read.isNull())
+        return stored.isNull() == read.isNull();
     if (c.type == ColumnType::Long || c.type == ColumnType::Integer)
-        return QString::number(v.toString().trimmed().toLongLong());
-    return v.toString();
+        return stored.toLongLong() == read.toString().trimmed().toLongLong();
+    return stored.toString() == read.toString();
 }
 
 // Reads back every table that was stored and compares it, value by value,
@@ -49,6 +49,9 @@ QStringList verifyStored(const QList<JetTable>& tables) {
     for (const JetTable& t : tables) {
         const TableDescriptor* d = tableDescriptor(t.name);
         const QStringList key = d->key;
+        QList<const ColumnDescriptor*> columns;
+        for (const QString& name : t.columns)
+            columns << d->column(name);
         QHash<QString, const JetRow*> byKey;
         for (const JetRow& row : t.rows)
             byKey.insert(keyOf(t.columns, key, row.values), &row);
@@ -73,8 +76,7 @@ QStringList verifyStored(const QList<JetTable>& tables) {
                 break;
             }
             for (qsizetype i = 0; i < t.columns.size(); ++i) {
-                const ColumnDescriptor* c = d->column(t.columns[i]);
-                if (comparable(*c, stored[i]) != comparable(*c, row->values[i])) {
+                if (!sameValue(*columns[i], stored[i], row->values[i])) {
                     problems << QStringLiteral("%1: %2 was stored as %3, not as read.")
                                     .arg(row->where, t.columns[i], stored[i].toString());
                     break;
