@@ -129,6 +129,14 @@ Handle openJet(const QString& path, QString* error) {
         *error = QStringLiteral("%1 is not a database in the older format.").arg(name);
         return {};
     }
+    const qint64 page = h.kind == JetKind::Jet3 ? kJet3Page : kJet4Page;
+    const qint64 size = QFileInfo(path).size();
+    if (size < 3 * page || size % page != 0) {
+        *error = QStringLiteral("%1 is cut short (%2 bytes): it was not copied completely.")
+                     .arg(name)
+                     .arg(size);
+        return {};
+    }
     if (h.encrypted) {
         *error = QStringLiteral("%1 is encrypted and cannot be read.  Decrypt it with the program "
                                 "that made it, then convert it again.")
@@ -139,14 +147,6 @@ Handle openJet(const QString& path, QString* error) {
         *error = QStringLiteral("%1 is protected by a database password.  Remove the password "
                                 "with the program that made it, then convert it again.")
                      .arg(name);
-        return {};
-    }
-    const qint64 page = h.kind == JetKind::Jet3 ? kJet3Page : kJet4Page;
-    const qint64 size = QFileInfo(path).size();
-    if (size < 3 * page || size % page != 0) {
-        *error = QStringLiteral("%1 is cut short (%2 bytes): it was not copied completely.")
-                     .arg(name)
-                     .arg(size);
         return {};
     }
     Handle m(mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS));

@@ -232,6 +232,24 @@ private slots:
         QCOMPARE(jetKindOf(file), damage == "text" ? JetKind::NotJet : JetKind::Jet4);
     }
 
+    // A Jet 3 file is known by its header; without a writer of that format the
+    // tests stop there and at the size check, which needs no reading.
+    void aJet3HeaderIsKnown() {
+        TempWorkingFolder folder;
+        const QString file = folder.file("OLD.MDB");
+        QByteArray bytes = jet::writeJet4(jetShop(1, 0, 0));
+        bytes[0x14] = '\0'; // version: Jet 3
+        bytes.truncate(3 * 2048 + 100);
+        QVERIFY(writeAllBytes(file, bytes));
+        QCOMPARE(jetKindOf(file), JetKind::Jet3);
+        const JetRead r = readJetFile(file);
+        QCOMPARE(r.error, QStringLiteral("OLD.MDB is cut short (6244 bytes): it was not copied "
+                                         "completely."));
+        bytes[0x14] = '\x07'; // a version no program wrote
+        QVERIFY(writeAllBytes(file, bytes));
+        QCOMPARE(jetKindOf(file), JetKind::NotJet);
+    }
+
     // The ten thousand bowlers of a large shop, with their cards and balls:
     // every row read, over many pages, and the reading can be cancelled.
     void aLargeShopReadsWholeOrCancels() {
