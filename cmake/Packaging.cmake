@@ -88,6 +88,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION database)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# libmdb3 (reading a Jet-format BPDATA.MDB) is linked, so the shlibs list names it.
 # Loaded at run time, so the linker's list does not show them: the database
 # driver, and the faces the windows and printed layouts are measured with.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, fonts-dejavu-core, fonts-liberation")

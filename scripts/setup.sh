@@ -7,6 +7,7 @@ ORB_PACKAGES=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev libqt6sql6-sqlite libzip-dev zlib1g-dev libsqlite3-dev
     libqt6sql6-psql postgresql postgresql-client
+    mdbtools-dev mdbtools
     fonts-dejavu-core fonts-liberation
     dpkg-dev file librsvg2-bin lintian desktop-file-utils appstream
 )

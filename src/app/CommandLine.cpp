@@ -20,6 +20,9 @@ constexpr OptionRow kOptions[] = {
     {"export-csv", "DIR", "Write bowlers.csv, cards.csv and balls.csv into DIR and exit."},
     {"import-bowlers", "FILE", "Add the bowlers of the CSV file FILE and exit."},
     {"import-csv", "DIR", "Restore the CSV files in DIR into an empty shop and exit."},
+    {"import-old", "DB",
+     "Convert the older-format database DB (bowlers, cards, balls, shop information) "
+     "into an empty shop and exit."},
     {"copy-data", "FROM",
      "Copy the shop's data from FROM to the target named after it (each a "
      "folder or server:<connection string>), then exit."},
@@ -95,19 +98,22 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     constexpr std::pair<const char*, CommandLine::Action> csvOptions[] = {
         {"export-csv", CommandLine::Action::ExportCsv},
         {"import-bowlers", CommandLine::Action::ImportBowlers},
-        {"import-csv", CommandLine::Action::RestoreCsv}};
+        {"import-csv", CommandLine::Action::RestoreCsv},
+        {"import-old", CommandLine::Action::ImportOld}};
     for (const auto& [name, action] : csvOptions) {
         if (!parser.isSet(QLatin1String(name)))
             continue;
         if (command.action != CommandLine::Action::Run)
             return misused(
-                QStringLiteral("Use only one of --export-csv, --import-bowlers and --import-csv."));
+                QStringLiteral("Use only one of --export-csv, --import-bowlers, --import-csv and "
+                               "--import-old."));
         command.action = action;
         command.csvPath = parser.value(QLatin1String(name));
         if (command.csvPath.isEmpty())
             return misused(
                 QStringLiteral("The option --%1 needs a %2.")
-                    .arg(QLatin1String(name), action == CommandLine::Action::ImportBowlers
+                    .arg(QLatin1String(name), action == CommandLine::Action::ImportBowlers ||
+                                                      action == CommandLine::Action::ImportOld
                                                   ? QStringLiteral("file")
                                                   : QStringLiteral("folder")));
     }
@@ -139,14 +145,17 @@ QString usageText() {
         "column by column, in one transaction on TO; FROM is only read.\n"
         "\n"
         "orbpro --export-csv DIR [--replace] leaves files already in DIR as they are\n"
-        "unless --replace is given.\n");
+        "unless --replace is given.\n"
+        "\n"
+        "orbpro --import-old DB converts a BPDATA.MDB of the older (Jet) format, all or\n"
+        "nothing, and prints how many bowlers, cards and balls it brought over.\n");
     return text;
 }
 
 bool isCsvAction(CommandLine::Action action) {
     return action == CommandLine::Action::ExportCsv ||
            action == CommandLine::Action::ImportBowlers ||
-           action == CommandLine::Action::RestoreCsv;
+           action == CommandLine::Action::RestoreCsv || action == CommandLine::Action::ImportOld;
 }
 
 int answerCommandLine(const CommandLine& command) {
@@ -176,6 +185,7 @@ int answerCommandLine(const CommandLine& command) {
     case CommandLine::Action::ExportCsv:
     case CommandLine::Action::ImportBowlers:
     case CommandLine::Action::RestoreCsv:
+    case CommandLine::Action::ImportOld:
         break;
     }
     return 0;

@@ -14,11 +14,12 @@ struct CommandLine {
         ExportCsv,     // write the shop's CSV files into csvPath, no window
         ImportBowlers, // add the bowlers of the CSV file csvPath, no window
         RestoreCsv,    // restore the export in csvPath into an empty shop, no window
+        ImportOld,     // convert the older-format database csvPath into an empty shop, no window
         CopyData,      // copy a shop's rows from copyFrom to copyTo, exit 0 when done
     };
     Action action = Action::Run;
     QString shopFolder{}; // --shop DIR; empty: chosen at start (see ShopFolder.h)
-    QString csvPath{};    // the folder or file of a CSV action
+    QString csvPath{};    // the folder or file of a CSV action, or the old database
     QString error{};
     QString copyFrom{}; // --copy-data FROM TO: a folder, a file or server:<connection>
     QString copyTo{};

@@ -7,6 +7,7 @@
 #include "data/DataConnections.h"
 #include "data/Database.h"
 #include "utilities/CsvTransfer.h"
+#include "utilities/OldShopImport.h"
 
 #include <QDir>
 #include <cstdio>
@@ -90,6 +91,16 @@ int runCsvCommand(const CommandLine& command) {
         o = RestoreCsv(path);
         done = QStringLiteral("%1 rows restored from %2").arg(o.rows).arg(path);
         break;
+    case CommandLine::Action::ImportOld: {
+        const OldImportOutcome old = ImportOldDatabase(path);
+        o.ok = old.ok;
+        o.problems = old.problems;
+        o.notes = old.notes;
+        if (old.cancelled)
+            o.problems << QStringLiteral("the conversion was cancelled.");
+        done = QStringLiteral("Converted from %1: %2.").arg(path, old.counts());
+        break;
+    }
     default:
         return 1;
     }

@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 
+#include "app/OldFormatStart.h"
 #include "app/frmABOUT.h"
 #include "app/frmMAIN.h"
 #include "core/AppState.h"
@@ -353,6 +354,11 @@ void StartProgram() {
     m.showCompanyMenu(SetUpCompanies());
     StartTrace::mark("company menu");
     g_start.activatedEarly = false;
+    // A shop file of the older format is converted on the user's word first;
+    // refused, it meets the opening's refusal as any other foreign file.
+    OfferOldFormatConversion(AppState.databasePath);
+    // So is the file of another pro shop when the Company menu switches to it.
+    setShopSwitchHook([](const QString& path) { OfferOldFormatConversion(path); });
     g_start.dataPending = shopFileLooksReady(AppState.databasePath);
     if (!g_start.dataPending)
         loadShopData();

@@ -69,12 +69,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     routeTerminationSignals(app);
+    // Read before the start, which may already ask something (a shop file to convert).
+    if (qEnvironmentVariableIsSet("ORBPRO_KEYS"))
+        StartKeyScriptFromInput();
     StartProgram();
     if (shop.isNew)
         QTimer::singleShot(0, &app, [folder = shop.folder] {
             showMessage(shopFolderNotice(folder), QStringLiteral("Msg"));
         });
-    if (qEnvironmentVariableIsSet("ORBPRO_KEYS"))
-        StartKeyScriptFromInput();
     return app.exec();
 }

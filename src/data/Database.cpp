@@ -535,6 +535,14 @@ const CompanyMenu& SetUpCompanies() {
     return m;
 }
 
+namespace {
+std::function<void(const QString&)> g_shopSwitchHook;
+} // namespace
+
+void setShopSwitchHook(std::function<void(const QString& path)> hook) {
+    g_shopSwitchHook = std::move(hook);
+}
+
 const CompanyMenu& SwitchShop(int index) {
     CompanyMenu& m = menuState();
     const bool known = index >= 0 && index < kCompanyEntries;
@@ -546,6 +554,8 @@ const CompanyMenu& SwitchShop(int index) {
     AppState.databasePath = ShopDatabasePath(file);
     const ServerSource::OneWait oneWait;
     SetDataConnections(DataMode::Unload, AppState.databasePath);
+    if (g_shopSwitchHook)
+        g_shopSwitchHook(AppState.databasePath);
     OpenOrCreateDatabase(AppState.databasePath);
     const bool loaded = SetDataConnections(DataMode::Load, AppState.databasePath);
     const int count = std::min(AppState.shopCount.trimmed().toInt(), kCompanyEntries - 1);

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 
 inline constexpr const char* kHelpDatabase = "BPHELP.MDB";
 inline constexpr const char* kShopSource = "SELECT * FROM BPSHOP";
@@ -57,5 +58,9 @@ const CompanyMenu& PrepareCompanyMenu();
 const CompanyMenu& SetUpCompanies();
 // Makes Company entry `index` the current pro shop (and loads its identity).
 const CompanyMenu& SwitchShop(int index);
+// Called by the pro shop switch with the new shop's path once the data
+// connections are released and before the file is opened: the start-up's
+// offer to convert a file of the older format is made there too.
+void setShopSwitchHook(std::function<void(const QString& path)> hook);
 // Reads the shop's name and owner from the open main database into AppState.
 void LoadShopIdentity();

@@ -774,16 +774,22 @@ struct RestoreRows {
 // Text longer than its column is taken as stored (a restore is not data
 // entry, and an export must restore), with a note, where the columns can
 // hold it; a server's columns cannot, so there it is a problem.
+// A conversion (no export's fields) refuses longer text in any case and names
+// the column as the old file does, besides its caption.
 QVariant restoredValue(const ColumnDescriptor& c, const csv::Field& f, bool serverColumns,
-                       QString* problem, QString* note) {
+                       bool exportedFields, QString* problem, QString* note) {
     if (f.text.isEmpty())
         return f.quoted && c.type == ColumnType::Text ? QVariant(QStringLiteral("")) : QVariant();
-    const QString text = csv::unguardFormula(f.text);
-    const QString caption = captionOf(c.name);
+    const QString text = exportedFields ? csv::unguardFormula(f.text) : f.text;
+    const QString caption = exportedFields || captionOf(c.name) == c.name
+                                ? captionOf(c.name)
+                                : QStringLiteral("%1 (%2)").arg(c.name, captionOf(c.name));
     switch (c.type) {
     case ColumnType::Text:
         if (text.size() > c.size) {
-            if (serverColumns)
+            if (!exportedFields)
+                *problem = tooLong(caption, text, c.size);
+            else if (serverColumns)
                 *problem = tooLong(caption, text, c.size) +
                            QStringLiteral("  The server's column cannot hold more.");
             else
@@ -1131,8 +1137,38 @@ CsvOutcome ImportBowlers(const BowlerImportFile& file, const CsvProgress& progre
     return outcome;
 }
 
-CsvOutcome RestoreCsv(const QString& folder, const CsvProgress& progress) {
+namespace {
+// One table's rows on their way into an empty shop: from an export's file or
+// from a database in the older format. Both go through the same checks.
+struct RestoreSource {
+    QString table; // BPBOWLER, BPHAND, BPBALL or BPSHOP
+    QString name;  // how messages name the source: the file, or the table
+    QList<csv::Field> headers;
+    QList<csv::Record> records;
+    // Per record, how messages name it and how a later one refers to it;
+    // empty: "<name> line <n>" and "line <n>".
+    QStringList wheres;
+    QStringList refs;
+};
+
+struct RestoreRules {
+    // An export's fields: formula guards are taken off, a five-digit zip gets
+    // back the hyphen of its mask, and text longer than its column is taken
+    // with a note where the columns can hold it. Otherwise (a conversion of
+    // the old columns, which never held more than ours) it is refused.
+    bool exportedFields = true;
+};
+
+bool shopRowExists(bool* exists, QString* error) {
+    const qint64 n = rowCount(QStringLiteral("BPSHOP"), error);
+    *exists = n > 0;
+    return n >= 0;
+}
+
+CsvOutcome restoreSources(const QList<RestoreSource>& sources, const RestoreRules& rules,
+                          const CsvProgress& progress) {
     const bool zipAsTyped =
+        !rules.exportedFields ||
         ReadSetting(QString::fromLatin1(kSettingsFile), QString::fromLatin1(kConfigSection),
                     QStringLiteral("MULTIPLE_ZIPCODES")) == QLatin1String("Y");
     QString why;
@@ -1145,28 +1181,23 @@ CsvOutcome RestoreCsv(const QString& folder, const CsvProgress& progress) {
     CsvOutcome outcome;
     QList<RestoreRows> tables;
     QSet<qlonglong> bowlerIds;
+    QString bowlerSource = QLatin1String(kBowlersCsv);
+    bool replacesShop = false;
     qint64 total = 0;
-    for (const RestoreTable& r : kRestores) {
-        const QString name = QString::fromLatin1(r.file);
-        const bool bowlerFile = qstrcmp(r.table, "BPBOWLER") == 0;
+    for (const RestoreSource& source : sources) {
+        const QString& name = source.name;
+        const bool bowlerFile = source.table == QLatin1String("BPBOWLER");
+        const bool shopTable = source.table == QLatin1String("BPSHOP");
+        if (bowlerFile)
+            bowlerSource = name;
+        QString bowlerColumn;
+        for (const RestoreTable& r : kRestores)
+            if (source.table == QLatin1String(r.table))
+                bowlerColumn = QLatin1String(r.bowlerColumn);
         RestoreRows rows;
-        rows.table = tableDescriptor(QString::fromLatin1(r.table));
-        QByteArray bytes;
-        QString unread;
-        if (readWhole(QDir(folder).filePath(name), name, &bytes, &unread, {}) != Read::Whole) {
-            outcome.problems << unread;
-            continue;
-        }
-        const csv::Table table = csv::read(bytes);
-        if (!table.error.isEmpty() || table.records.isEmpty()) {
-            outcome.problems << name + QStringLiteral(": ") +
-                                    (table.error.isEmpty() ? QStringLiteral("no header row.")
-                                                           : table.error);
-            continue;
-        }
-        outcome.readAs << readAs(name, table.encoding);
+        rows.table = tableDescriptor(source.table);
         QSet<QString> seen;
-        for (const csv::Field& f : table.records.first().fields) {
+        for (const csv::Field& f : source.headers) {
             const ColumnDescriptor* c = rows.table->column(f.text.trimmed());
             if (c && seen.contains(c->name))
                 c = nullptr;
@@ -1190,19 +1221,33 @@ CsvOutcome RestoreCsv(const QString& folder, const CsvProgress& progress) {
                                     .arg(name, missing.join(QStringLiteral(", ")));
             continue;
         }
+        // The shop's own information is one row.
+        if (shopTable && source.records.size() > 1) {
+            outcome.problems << QStringLiteral("%1 holds %2 rows; a shop's own information is one.")
+                                    .arg(name)
+                                    .arg(source.records.size());
+            continue;
+        }
+        replacesShop = replacesShop || (shopTable && !source.records.isEmpty());
         // A column the file lacks gets no value, never the column's default
         // (for a date that is the day the table was made: a false date).
         const qsizetype headerCount = rows.columns.size();
         for (const ColumnDescriptor& c : rows.table->columns)
             if (!seen.contains(c.name))
                 rows.columns << &c;
-        QHash<QString, int> lineOfKey;
+        QHash<QString, QString> refOfKey;
         struct NameSeen {
-            int line;
+            QString ref;
             QString written;
         };
         QHash<QString, NameSeen> names; // by the key the bowler rules compare names with
-        for (const csv::Record& record : table.records.mid(1)) {
+        for (qsizetype n = 0; n < source.records.size(); ++n) {
+            const csv::Record& record = source.records[n];
+            const QString where = n < source.wheres.size()
+                                      ? source.wheres[n]
+                                      : QStringLiteral("%1 line %2").arg(name).arg(record.line);
+            const QString ref = n < source.refs.size() ? source.refs[n]
+                                                       : QStringLiteral("line %1").arg(record.line);
             QVariantList values;
             QStringList keyParts;
             QVariant bowler;
@@ -1220,15 +1265,15 @@ CsvOutcome RestoreCsv(const QString& folder, const CsvProgress& progress) {
                     continue;
                 QString problem;
                 QString note;
-                QVariant v = restoredValue(*c, record.fields[i], serverColumns, &problem, &note);
+                QVariant v = restoredValue(*c, record.fields[i], serverColumns,
+                                           rules.exportedFields, &problem, &note);
                 if (c->name == QLatin1String("BP_PZCODE") && !zipAsTyped)
                     v = restoredZip(v);
                 values << v;
                 if (!problem.isEmpty())
                     problems << problem;
                 if (!note.isEmpty())
-                    outcome.notes
-                        << QStringLiteral("%1 line %2: %3").arg(name).arg(record.line).arg(note);
+                    outcome.notes << QStringLiteral("%1: %2").arg(where, note);
             }
             // Fields the row does not reach, and columns the file lacks, are empty.
             for (qsizetype i = std::min(record.fields.size(), headerCount); i < rows.columns.size();
@@ -1247,7 +1292,7 @@ CsvOutcome RestoreCsv(const QString& folder, const CsvProgress& progress) {
                     keyParts << v.toString();
                     keyNames << captionOf(c->name) + QLatin1Char(' ') + v.toString();
                 }
-                if (c->name == QLatin1String(r.bowlerColumn))
+                if (c->name == bowlerColumn)
                     bowler = v;
                 if (c->name == QLatin1String("BP_PLNAME"))
                     last = v.toString();
@@ -1255,14 +1300,14 @@ CsvOutcome RestoreCsv(const QString& folder, const CsvProgress& progress) {
                     first = v.toString();
             }
             const QString key = keyParts.join(QLatin1Char('/'));
-            if (problems.isEmpty() && lineOfKey.contains(key))
-                problems << QStringLiteral("%1 is also on line %2.")
-                                .arg(keyNames.join(QStringLiteral(" with ")))
-                                .arg(lineOfKey.value(key));
-            lineOfKey.insert(key, record.line);
-            if (problems.isEmpty() && !bowlerFile && !bowlerIds.contains(bowler.toLongLong()))
-                problems << QStringLiteral("no bowler %1 in %2.")
-                                .arg(bowler.toString(), QLatin1String(kBowlersCsv));
+            if (problems.isEmpty() && !rows.table->key.isEmpty() && refOfKey.contains(key))
+                problems << QStringLiteral("%1 is also on %2.")
+                                .arg(keyNames.join(QStringLiteral(" with ")), refOfKey.value(key));
+            refOfKey.insert(key, ref);
+            if (problems.isEmpty() && !bowlerFile && !shopTable &&
+                !bowlerIds.contains(bowler.toLongLong()))
+                problems
+                    << QStringLiteral("no bowler %1 in %2.").arg(bowler.toString(), bowlerSource);
             if (bowlerFile && !bowler.isNull())
                 bowlerIds.insert(bowler.toLongLong());
             if (bowlerFile) {
@@ -1276,16 +1321,14 @@ CsvOutcome RestoreCsv(const QString& folder, const CsvProgress& progress) {
                 if (TrimmedLength(last) == 0)
                     problems << QStringLiteral("Last name field cannot be blank!");
                 else if (earlier == names.cend())
-                    names.insert(nameKeyOf(last, first), {record.line, written});
+                    names.insert(nameKeyOf(last, first), {ref, written});
                 else if (earlier->written != written)
-                    problems << QStringLiteral("the name %1 differs from %2 on line %3 only by "
+                    problems << QStringLiteral("the name %1 differs from %2 on %3 only by "
                                                "letter case.")
-                                    .arg(written, earlier->written)
-                                    .arg(earlier->line);
+                                    .arg(written, earlier->written, earlier->ref);
             }
             for (const QString& p : std::as_const(problems))
-                outcome.problems
-                    << QStringLiteral("%1 line %2: %3").arg(name).arg(record.line).arg(p);
+                outcome.problems << QStringLiteral("%1: %2").arg(where, p);
             rows.rows << values;
         }
         total += rows.rows.size();
@@ -1303,6 +1346,19 @@ CsvOutcome RestoreCsv(const QString& folder, const CsvProgress& progress) {
         d.rollback();
         return failed(why);
     }
+    if (replacesShop) {
+        bool exists = false;
+        QString error;
+        QSqlQuery q(d.database());
+        if (!shopRowExists(&exists, &error) ||
+            (exists && !q.exec(QStringLiteral("DELETE FROM BPSHOP")))) {
+            d.rollback();
+            return failed(error.isEmpty() ? q.lastError().text() : error);
+        }
+        if (exists)
+            outcome.notes << QStringLiteral("The shop's own information was replaced by the "
+                                            "one brought over.");
+    }
     qint64 done = 0;
     for (const RestoreRows& rows : std::as_const(tables)) {
         QString error;
@@ -1311,6 +1367,7 @@ CsvOutcome RestoreCsv(const QString& folder, const CsvProgress& progress) {
             d.rollback();
             return stop ? cancelled() : failed(error);
         }
+        outcome.tableRows << qMakePair(rows.table->name, qint64(rows.rows.size()));
     }
     if (!d.commit()) {
         const QString error = d.lastError();
@@ -1320,4 +1377,58 @@ CsvOutcome RestoreCsv(const QString& folder, const CsvProgress& progress) {
     outcome.ok = true;
     outcome.rows = done;
     return outcome;
+}
+} // namespace
+
+CsvOutcome RestoreCsv(const QString& folder, const CsvProgress& progress) {
+    CsvOutcome outcome;
+    QList<RestoreSource> sources;
+    for (const RestoreTable& r : kRestores) {
+        const QString name = QString::fromLatin1(r.file);
+        QByteArray bytes;
+        QString unread;
+        if (readWhole(QDir(folder).filePath(name), name, &bytes, &unread, {}) != Read::Whole) {
+            outcome.problems << unread;
+            continue;
+        }
+        const csv::Table table = csv::read(bytes);
+        if (!table.error.isEmpty() || table.records.isEmpty()) {
+            outcome.problems << name + QStringLiteral(": ") +
+                                    (table.error.isEmpty() ? QStringLiteral("no header row.")
+                                                           : table.error);
+            continue;
+        }
+        outcome.readAs << readAs(name, table.encoding);
+        sources.push_back({QString::fromLatin1(r.table),
+                           name,
+                           table.records.first().fields,
+                           table.records.mid(1),
+                           {},
+                           {}});
+    }
+    if (!outcome.problems.isEmpty())
+        return outcome;
+    CsvOutcome restored = restoreSources(sources, {}, progress);
+    restored.readAs = outcome.readAs + restored.readAs;
+    return restored;
+}
+
+CsvOutcome RestoreTables(const QList<RestoreTableRows>& tables, const CsvProgress& progress) {
+    QList<RestoreSource> sources;
+    for (const RestoreTableRows& t : tables) {
+        RestoreSource s{t.table, t.table, {}, {}, {}, {}};
+        for (const QString& c : t.columns)
+            s.headers << csv::Field{c, false};
+        for (const RestoreTableRows::Row& row : t.rows) {
+            csv::Record record;
+            record.line = int(s.records.size()) + 1;
+            for (const QVariant& v : row.values)
+                record.fields << (v.isNull() ? csv::Field{} : csv::Field{v.toString(), true});
+            s.records << record;
+            s.wheres << row.where;
+            s.refs << QStringLiteral("row %1").arg(record.line);
+        }
+        sources << s;
+    }
+    return restoreSources(sources, {.exportedFields = false}, progress);
 }

@@ -27,6 +27,7 @@ struct CsvOutcome {
     QStringList problems; // why it failed: one line per failing row or cause
     QStringList notes;    // what was left aside without failing (unknown headers)
     QStringList readAs;   // each file read and its encoding: "bowlers.csv was read as UTF-8."
+    QList<QPair<QString, qint64>> tableRows; // a restore: rows stored per table
 };
 
 // Writes bowlers.csv, cards.csv and balls.csv into `folder`: UTF-8 with a
@@ -99,3 +100,18 @@ CsvOutcome ImportBowlers(const BowlerImportFile& file, const CsvProgress& progre
 // letter case. Text longer than its column is taken as stored, with a note,
 // on a shop file; a server's columns cannot hold it, so there it is refused.
 CsvOutcome RestoreCsv(const QString& folder, const CsvProgress& progress = {});
+
+// Rows of the shop's tables from elsewhere (a database in the older format),
+// each value null or as text, restored into an empty shop through the same
+// checks as an export's files, with text longer than its column refused. A
+// BPSHOP row replaces the shop's own information.
+struct RestoreTableRows {
+    QString table;
+    QStringList columns;
+    struct Row {
+        QString where; // how messages name the row, with its key
+        QVariantList values;
+    };
+    QList<Row> rows;
+};
+CsvOutcome RestoreTables(const QList<RestoreTableRows>& tables, const CsvProgress& progress = {});

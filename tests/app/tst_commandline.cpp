@@ -59,7 +59,15 @@ void TestCommandLine::parse_data() {
                                   << "";
     QTest::newRow("two CSV actions")
         << QStringList{"--export-csv", "a", "--import-csv", "b"} << Action::Misused << ""
-        << "Use only one of --export-csv, --import-bowlers and --import-csv.";
+        << "Use only one of --export-csv, --import-bowlers, --import-csv and --import-old.";
+    QTest::newRow("--import-old") << QStringList{"--import-old", "old/BPDATA.MDB", "--shop", "s"}
+                                  << Action::ImportOld << "s"
+                                  << "";
+    QTest::newRow("--import-old empty") << QStringList{"--import-old="} << Action::Misused << ""
+                                        << "The option --import-old needs a file.";
+    QTest::newRow("--import-old with a CSV action")
+        << QStringList{"--import-old", "a", "--import-csv", "b"} << Action::Misused << ""
+        << "Use only one of --export-csv, --import-bowlers, --import-csv and --import-old.";
     QTest::newRow("--import-bowlers empty")
         << QStringList{"--import-bowlers="} << Action::Misused << ""
         << "The option --import-bowlers needs a file.";
@@ -104,7 +112,7 @@ void TestCommandLine::usageNamesEveryOption() {
     const QString usage = usageText();
     QVERIFY(usage.startsWith("Usage: orbpro [options]\n"));
     for (const char* option : {"--shop DIR", "--version", "--help", "--export-csv DIR",
-                               "--import-bowlers FILE", "--import-csv DIR"})
+                               "--import-bowlers FILE", "--import-csv DIR", "--import-old DB"})
         QVERIFY2(usage.contains(QLatin1String(option)), option);
     QVERIFY(usage.contains("with --export-csv: replace the CSV files already in DIR."));
     QCOMPARE(versionText(), QString("orbpro " ORBPRO_VERSION "\n"));

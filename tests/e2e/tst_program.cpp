@@ -1,5 +1,6 @@
 #include "core/Settings.h"
 #include "data/Database.h"
+#include "support/JetFixtures.h"
 #include "support/TestSupport.h"
 #include "utilities/Archive.h"
 
@@ -224,6 +225,8 @@ private slots:
     void altLetterNeverTypesIntoAField();
     void newByItsAccessKeyPutsTheFocusInTheLastName();
     void twoStationsNeverOverwriteEachOther();
+    void anOldFormatShopIsConvertedAtTheStart();
+    void importOldConvertsFromTheCommandLine();
 };
 
 void TestProgram::newShopFolder() {
@@ -715,6 +718,79 @@ void TestProgram::twoStationsNeverOverwriteEachOther() {
     QCOMPARE(stored("BP_PTNUM1"), "(217) 555-1234");
     terminateAndWait(a.process());
     terminateAndWait(b.process());
+}
+
+// A shop folder holding the earlier program's Jet BPDATA.MDB: the program asks,
+// converts on Yes, and the bowler screen then shows the converted bowler.
+void TestProgram::anOldFormatShopIsConvertedAtTheStart() {
+    TempWorkingFolder folder;
+    QVERIFY(folder.copyHelpDatabase());
+    QList<jet::Table> shop = jetShop(1, 1, 1);
+    jet::Table& b = shop[0];
+    b.rows[0] = jetRow(b, {{"BP_PIDNUM", 4711},
+                           {"BP_PLNAME", QStringLiteral("MÜLLER")},
+                           {"BP_PFNAME", QStringLiteral("JÜRGEN")},
+                           {"BP_PCITY", QStringLiteral("Zürich")},
+                           {"BP_PDOB", QDate(1961, 4, 12)}});
+    shop[1].rows[0][0] = 4711;
+    shop[2].rows[0][0] = 4711;
+    const QString db = folder.file("BPDATA.MDB");
+    QVERIFY(jet::writeJet4File(db, shop));
+    const QByteArray original = readAllBytes(db);
+    const QString log = folder.file("prompts.log");
+    KeyedProgram program(folder.path(), log);
+    QVERIFY(program.started());
+    QVERIFY(logShows(log, "Msg|BPDATA.MDB was written in an older database format.  Convert it "
+                          "now?  The original file is kept as BPDATA.MDB.jet."));
+    QVERIFY(program.step("Alt+Y"));
+    QVERIFY(logShows(log, "Msg|BPDATA.MDB was converted: 1 bowlers, 1 cards, 1 balls and the "
+                          "shop's information.  The original is kept as BPDATA.MDB.jet."));
+    QVERIFY(program.step("Return"));
+    QCOMPARE(readAllBytes(folder.file("BPDATA.MDB.jet")), original);
+    QCOMPARE(tablesOf(db), kShopTables);
+    // The bowler screen, on to the stored bowler, saved as shown: what it
+    // showed was the converted bowler.
+    QVERIFY(program.steps({"Ctrl+E", "Alt+N"}));
+    program.send("Ctrl+S");
+    QVERIFY(logShows(log, "Bowler #4711|Bowler Successfully Updated!"));
+    QVERIFY(program.step("Return"));
+    QVERIFY(program.ran("Ctrl+S"));
+    QCOMPARE(storedValue(db, "SELECT BP_PLNAME || ', ' || BP_PFNAME || ', ' || BP_PCITY || ', ' "
+                             "|| BP_PDOB FROM BPBOWLER WHERE BP_PIDNUM = 4711"),
+             QStringLiteral("MÜLLER, JÜRGEN, Zürich, 1961-04-12"));
+    QCOMPARE(storedValue(db, "SELECT COUNT(*) FROM BPHAND WHERE BP_HIDNUM = 4711"), "1");
+    terminateAndWait(program.process());
+}
+
+// --import-old: the counts on standard output and exit 0; a second time the
+// shop is no longer empty: exit 1, the reason on standard error, nothing added.
+void TestProgram::importOldConvertsFromTheCommandLine() {
+    TempWorkingFolder folder;
+    QVERIFY(QDir(folder.path()).mkdir("shop"));
+    QVERIFY(jet::writeJet4File(folder.file("OLD.MDB"), jetShop(30, 20, 10)));
+    QProcessEnvironment env = programEnvironment(folder.file("home"));
+    env.insert("QT_QPA_PLATFORM", "no-such-platform"); // no window may open
+    for (int run = 0; run < 2; ++run) {
+        QProcess p;
+        startIn(p, folder.path(), {"--import-old", "OLD.MDB", "--shop", folder.file("shop")}, env);
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
+        const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+        if (run == 0) {
+            QCOMPARE(p.exitCode(), 0);
+            QCOMPARE(out, QStringLiteral("Converted from %1: 30 bowlers, 20 cards, 10 balls and "
+                                         "the shop's information.\n")
+                              .arg(folder.file("OLD.MDB")));
+        } else {
+            QCOMPARE(p.exitCode(), 1);
+            QCOMPARE(out, QString());
+            QVERIFY2(err.contains("orbpro: The shop already holds bowlers, cards or balls."),
+                     qPrintable(err));
+            QVERIFY(err.contains("orbpro: nothing was stored or written."));
+        }
+    }
+    QCOMPARE(storedValue(folder.file("shop/BPDATA.MDB"), "SELECT COUNT(*) FROM BPBOWLER"), "30");
 }
 
 QTEST_MAIN(TestProgram)
