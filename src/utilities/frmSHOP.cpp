@@ -9,6 +9,7 @@
 #include "core/ValueHelpers.h"
 #include "data/DataConnections.h"
 #include "data/Database.h"
+#include "data/Schema.h"
 #include "utilities/frmHELP.h"
 
 #include <QApplication>
@@ -194,6 +195,10 @@ frmSHOP::frmSHOP(QWidget* parent) : QDialog(parent) {
     cmdEXIT = f.get<QPushButton>("cmdEXIT");
     // Enter moves on as Tab does and never presses a visible button.
     cmdNOTHING = entry->addTabButton(QStringLiteral("Nothing"), 8400, 4350);
+    // Typing and pasting stop at what each column stores.
+    limitFieldsToColumns(this, [](const QString& column) {
+        return textColumnSize(QStringLiteral("BPSHOP"), column);
+    });
 
     entry->exitCommand = [this] { reject(); };
     entry->helpCommand = [] { ShowHelp(QStringLiteral("S"), QStringLiteral("BPSHOP")); };

@@ -216,6 +216,9 @@ void frmBALL::buildWindow() {
     buildDrawing(kDrawing, ShapeWidget::Form::Rectangle);
     m_fields.get<LineWidget>(QStringLiteral("linDRILL"))->borderWidth = 4;
     buildRecordFields(kFields);
+    limitFieldsToColumns(canvas(), [](const QString& column) {
+        return textColumnSize(QStringLiteral("BPBALL"), column);
+    });
     buildStyleHeader(5400, "lblcapBWEIGHT");
     option(0)->installEventFilter(this);
     option(1)->installEventFilter(this);

@@ -364,6 +364,9 @@ void frmHAND::buildWindow() {
     m_fields.widget(QStringLiteral("imgOFFCLT(1)"))->hide();
 
     buildRecordFields(kFields);
+    limitFieldsToColumns(canvas(), [](const QString& column) {
+        return textColumnSize(QStringLiteral("BPHAND"), column);
+    });
     buildStyleHeader(5520, "lblcapWEIGHT");
 
     // The number follows the caption "Card #" closely.
