@@ -215,6 +215,8 @@ void group(QWidget* owner, const FormFields& f, std::initializer_list<const char
 frmREPORT::frmREPORT() {
     entry = new EntryConventions(
         this, EntryConventions::reduced(false, EntryConventions::PromptTarget::MainStatusLine));
+    // Made before the window is scaled, so it stays outside it in every mode.
+    entry->addTabButton(QStringLiteral("NOTHING"), 9000, 6000);
     const FormFields f = buildWindow(this,
                                      {.name = "frmREPORT",
                                       .title = "Reports/Labels",
@@ -238,7 +240,6 @@ frmREPORT::frmREPORT() {
     cmdDISPLAY = f.get<QPushButton>("cmdPRINT(0)");
     cmdPRINT = f.get<QPushButton>("cmdPRINT(1)");
     cmdEXIT = f.get<QPushButton>("cmdEXIT");
-    entry->addTabButton(QStringLiteral("NOTHING"), 9000, 6000);
 
     entry->onLeave = [this](QWidget* control) { leaveField(control); };
     entry->exitCommand = [this] { close(); };

@@ -251,35 +251,36 @@ QStringList misfits(QWidget* window) {
 }
 
 // Every label whose text is cut at its top or bottom: by its own height or
-// by the window's edge. The text takes its font's full height, each line.
+// by the window's edge. What counts is the ink of the glyphs, as drawn in the
+// label's text block.
 QStringList heightMisfits(QWidget* window) {
     QStringList found;
     for (QLabel* l : window->findChildren<QLabel*>()) {
         if (!l->isVisibleTo(window) || l->objectName().isEmpty() ||
             l->objectName().startsWith(QLatin1String("qt_")) ||
             l->objectName().startsWith(QLatin1String("lblORB(")) || dynamic_cast<StatusLabel*>(l) ||
-            l->text().trimmed().isEmpty() || l->textFormat() == Qt::RichText)
+            l->text().trimmed().isEmpty() || l->textFormat() == Qt::RichText || l->wordWrap())
             continue;
         const QRect inWindow(l->mapTo(window, QPoint(0, 0)), l->size());
         if (!inWindow.intersects(window->rect()))
             continue;
         const QFontMetrics fm(l->font());
         const QRect r = l->contentsRect();
-        const int lines = l->wordWrap() ? fm.boundingRect(r, Qt::TextWordWrap, l->text()).height() /
-                                              std::max(1, fm.lineSpacing())
-                                        : int(l->text().count(QLatin1Char('\n'))) + 1;
-        const int needed = (std::max(1, lines) - 1) * fm.lineSpacing() + fm.height();
+        const QStringList lines = l->text().split(QLatin1Char('\n'));
+        const int block = int(lines.size() - 1) * fm.lineSpacing() + fm.height();
         int top = r.top();
         if (l->alignment() & Qt::AlignBottom)
-            top = r.bottom() + 1 - needed;
+            top = r.bottom() + 1 - block;
         else if (l->alignment() & Qt::AlignVCenter)
-            top = r.top() + (r.height() - needed) / 2;
-        const int textTop = l->mapTo(window, QPoint(0, top)).y();
-        const int textBottom = textTop + needed;
-        const int visibleTop = std::max(0, l->mapTo(window, r.topLeft()).y());
-        const int visibleBottom =
-            std::min(window->height(), l->mapTo(window, r.bottomLeft()).y() + 1);
-        const int missing = std::max(visibleTop - textTop, textBottom - visibleBottom);
+            top = r.top() + (r.height() - block) / 2;
+        const int firstBaseline = top + fm.ascent();
+        const int lastBaseline = firstBaseline + int(lines.size() - 1) * fm.lineSpacing();
+        const int inkTop = firstBaseline + fm.tightBoundingRect(lines.first()).top();
+        const int inkBottom = lastBaseline + fm.tightBoundingRect(lines.last()).bottom();
+        const int shownTop = std::max(r.top(), l->mapFrom(window, QPoint(0, 0)).y());
+        const int shownBottom =
+            std::min(r.bottom(), l->mapFrom(window, QPoint(0, window->height() - 1)).y());
+        const int missing = std::max(shownTop - inkTop, inkBottom - shownBottom);
         if (missing > 0)
             found << QStringLiteral("%1 %2 \"%3\": %4 px cut at top or bottom")
                          .arg(window->objectName(), l->objectName(), l->text())

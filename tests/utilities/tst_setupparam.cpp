@@ -97,6 +97,8 @@ private slots:
     void failedCopyChangesNothing_data();
     void failedCopyChangesNothing();
     void folderChooserAnswers();
+    void tabReachesTheDataSource_data();
+    void tabReachesTheDataSource();
 
 private:
     // The dialog as the main window's command shows it.
@@ -604,6 +606,37 @@ void TestSetupParam::folderChooserAnswers() {
     });
     QCOMPARE(ChooseFolder(nullptr), folder.file("backups") + "/");
     QCOMPARE(AppState.chosenFolder, folder.file("backups") + "/");
+}
+
+void TestSetupParam::tabReachesTheDataSource_data() {
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<QStringList>("order");
+    QTest::newRow("this folder")
+        << QByteArray("[CONFIG]\r\n")
+        << QStringList{"chkCANADA", "opt640x480", "chkENABLE_MULTICOMP", "cmdOK", "cmdCANCEL",
+                       "optFOLDER", "chkCANADA"};
+    QTest::newRow("server") << QByteArray("[CONFIG]\r\nSERVER=host=/tmp dbname=shop\r\n")
+                            << QStringList{"chkCANADA", "opt640x480", "chkENABLE_MULTICOMP",
+                                           "cmdOK",     "cmdCANCEL",  "optSERVER",
+                                           "txtSERVER", "cmdTOSERVER", "cmdFROMSERVER",
+                                           "chkCANADA"};
+}
+
+// The keyboard reaches the data source: after the design's controls, Tab
+// goes on into the "Data source" frame and round to the first control.
+void TestSetupParam::tabReachesTheDataSource() {
+    QFETCH(QByteArray, ini);
+    QFETCH(QStringList, order);
+    SetupFolder setup;
+    QVERIFY(writeAllBytes("ORBPRO.INI", ini));
+    frmSETUPPARAM& d = show();
+    d.chkCANADA->setFocus(Qt::TabFocusReason);
+    QStringList visited{QApplication::focusWidget()->objectName()};
+    for (qsizetype i = 1; i < order.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(visited, order);
 }
 
 QTEST_MAIN(TestSetupParam)

@@ -216,9 +216,7 @@ void frmBALL::buildWindow() {
     buildDrawing(kDrawing, ShapeWidget::Form::Rectangle);
     m_fields.get<LineWidget>(QStringLiteral("linDRILL"))->borderWidth = 4;
     buildRecordFields(kFields);
-    limitFieldsToColumns(canvas(), [](const QString& column) {
-        return textColumnSize(QStringLiteral("BPBALL"), column);
-    });
+    keepFieldsToColumns(canvas(), QStringLiteral("BPBALL"));
     buildStyleHeader(5400, "lblcapBWEIGHT");
     option(0)->installEventFilter(this);
     option(1)->installEventFilter(this);

@@ -9,7 +9,6 @@
 #include "core/Settings.h"
 #include "core/ValueHelpers.h"
 #include "data/RecordServices.h"
-#include "data/Schema.h"
 #include "lookup/BowlerCommands.h"
 #include "lookup/frmDIRECT.h"
 #include "lookup/frmSELECT.h"
@@ -514,9 +513,7 @@ frmBOWLER::frmBOWLER() : RecordScreen(QStringLiteral("frmBOWLER"), QStringLitera
     }
 
     // Typing and pasting stop at what each column stores.
-    limitFieldsToColumns(canvas(), [](const QString& column) {
-        return textColumnSize(QStringLiteral("BPBOWLER"), column);
-    });
+    keepFieldsToColumns(canvas(), QStringLiteral("BPBOWLER"));
     FillPickLists();
     clearFields();
     entry->setChanged(false);
