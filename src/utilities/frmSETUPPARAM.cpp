@@ -13,6 +13,7 @@
 #include "utilities/BackgroundWork.h"
 #include "utilities/FolderChooser.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -236,6 +237,11 @@ frmSETUPPARAM::frmSETUPPARAM() {
     cmdOK = f.get<QPushButton>("cmdOK");
     cmdCANCEL = f.get<QPushButton>("cmdCANCEL");
     opt640x480->setChecked(true);
+    // A group of their own: otherwise the screen-mode options, taking the
+    // focus, take the data source out of the Tab order as if it were one of them.
+    auto* source = new QButtonGroup(this);
+    source->addButton(optFOLDER);
+    source->addButton(optSERVER);
 
     connect(chkENABLE_MULTICOMP, &QCheckBox::clicked, this, &frmSETUPPARAM::multiShopClicked);
     connect(chkSHARED, &QCheckBox::clicked, this, &frmSETUPPARAM::sharedClicked);
@@ -309,6 +315,10 @@ void frmSETUPPARAM::load() {
     (m_storedServer.isEmpty() ? optFOLDER : optSERVER)->setChecked(true);
     for (QWidget* w : serverControls())
         w->setEnabled(optSERVER->isChecked());
+    // Tab reaches the data source at its chosen option, as it reaches the
+    // screen mode.
+    for (QRadioButton* b : {optFOLDER, optSERVER})
+        b->setFocusPolicy(b->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
 void frmSETUPPARAM::multiShopClicked() {

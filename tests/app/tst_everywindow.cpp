@@ -261,6 +261,9 @@ QStringList heightMisfits(QWidget* window) {
             l->objectName().startsWith(QLatin1String("lblORB(")) || dynamic_cast<StatusLabel*>(l) ||
             l->text().trimmed().isEmpty() || l->textFormat() == Qt::RichText || l->wordWrap())
             continue;
+        // A bar joining two fields runs from one to the other on purpose.
+        if (l->text() == QLatin1String("|"))
+            continue;
         const QRect inWindow(l->mapTo(window, QPoint(0, 0)), l->size());
         if (!inWindow.intersects(window->rect()))
             continue;
@@ -565,6 +568,12 @@ void TestEveryWindow::everyWindowWholeOnTheScreen() {
                          .arg(frame.y())
                          .arg(frame.width())
                          .arg(frame.height());
+        // The preview, placed by no design rule, opens in the middle, a
+        // little above it (room is kept for the taskbar).
+        if (name == QLatin1String("frmMDIPREV") &&
+            (std::abs(frame.center().x() - screen.center().x()) > 2 || frame.top() <= 0 ||
+             screen.bottom() - frame.bottom() <= frame.top()))
+            found << QStringLiteral("%1: not centred").arg(name);
         const QRectF design = designGeometry(w);
         for (QWidget* c : w->findChildren<QWidget*>()) {
             if (!hasDesignGeometry(c) || c->parentWidget() == nullptr)

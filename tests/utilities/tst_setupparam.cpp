@@ -611,13 +611,13 @@ void TestSetupParam::folderChooserAnswers() {
 void TestSetupParam::tabReachesTheDataSource_data() {
     QTest::addColumn<QByteArray>("ini");
     QTest::addColumn<QStringList>("order");
-    QTest::newRow("this folder")
-        << QByteArray("[CONFIG]\r\n")
-        << QStringList{"chkCANADA", "opt640x480", "chkENABLE_MULTICOMP", "cmdOK", "cmdCANCEL",
-                       "optFOLDER", "chkCANADA"};
+    QTest::newRow("this folder") << QByteArray("[CONFIG]\r\n")
+                                 << QStringList{"chkCANADA", "opt640x480", "chkENABLE_MULTICOMP",
+                                                "cmdOK",     "cmdCANCEL",  "optFOLDER",
+                                                "chkCANADA"};
     QTest::newRow("server") << QByteArray("[CONFIG]\r\nSERVER=host=/tmp dbname=shop\r\n")
-                            << QStringList{"chkCANADA", "opt640x480", "chkENABLE_MULTICOMP",
-                                           "cmdOK",     "cmdCANCEL",  "optSERVER",
+                            << QStringList{"chkCANADA", "opt640x480",  "chkENABLE_MULTICOMP",
+                                           "cmdOK",     "cmdCANCEL",   "optSERVER",
                                            "txtSERVER", "cmdTOSERVER", "cmdFROMSERVER",
                                            "chkCANADA"};
 }
