@@ -27,6 +27,8 @@ bool isEnterKey(int key) {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
+// Enter on a focused button presses it, whether or not the window is a
+// dialog and whatever its default button is.
 class FocusedButtonEnter : public QObject {
 public:
     using QObject::QObject;

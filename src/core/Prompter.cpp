@@ -30,6 +30,7 @@ void logForUnattendedRun(QDialog* box, const QString& title, const QString& text
     if (ok && ms >= 0)
         QTimer::singleShot(ms, box, &QDialog::reject);
 }
+
 // A Yes/No question is answered by Yes or No only: Esc and the close box
 // beep and leave it up, so a reflex second Esc never drops what was typed.
 class AnswerBox : public QMessageBox {
