@@ -46,8 +46,9 @@ lintian_out="$(lintian --fail-on error "$deb" 2>&1)" || lintian_code=$?
 lintian_out="$(grep -v '^running with root privileges' <<<"$lintian_out" || true)"
 [ "$lintian_code" -eq 0 ] || { echo "$lintian_out"; fail "lintian reports errors"; }
 [ -z "$lintian_out" ] || echo "lintian: $lintian_out"
-# Built with Debian's hardening flags: not one hardening tag, even pedantic.
-hardening="$(lintian --pedantic "$deb" 2>&1 | grep -E 'hardening-' || true)"
+# Built with Debian's hardening flags: not one hardening tag, down to the
+# informational and pedantic ones.
+hardening="$(lintian --display-info --pedantic "$deb" 2>&1 | grep -E 'hardening-' || true)"
 [ -z "$hardening" ] || { echo "$hardening"; fail "lintian reports missing hardening"; }
 # Nothing in the package names a web address that does not exist.
 ! dpkg-deb --fsys-tarfile "$deb" | tar -xO --wildcards './usr/share/metainfo/*' |
