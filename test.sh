@@ -14,5 +14,5 @@ pg_dir="$(head -n 1 <<<"$pg_out")"
 trap 'scripts/pg_cluster.sh stop "$pg_dir"' EXIT
 export ORBPRO_TEST_PG="$(tail -n 1 <<<"$pg_out")"
 (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j 2)
-# The Debian package, built after the tests that make its screenshots.
+# The Debian package, built and checked after the tests.
 scripts/check_package.sh build

@@ -9,10 +9,6 @@ set(ORBPRO_APP_ID "example.orbpro.ORBProShop" CACHE STRING "Reverse-domain ID of
 set(ORBPRO_LICENSE "LicenseRef-proprietary" CACHE STRING "SPDX licence of the program")
 set(ORBPRO_MAINTAINER "ORB Pro Shop maintainers <orbpro@orbpro.example>" CACHE STRING
     "Maintainer field of the Debian package")
-# The metainfo's screenshots are web addresses; the pictures themselves are
-# made by the test run (build/screenshots) and published there.
-set(ORBPRO_SCREENSHOT_URL "https://orbpro.example/screenshots" CACHE STRING
-    "Web folder of the screenshots named in the AppStream metainfo")
 # The running program names its desktop entry, so a desktop shows its icon.
 target_compile_definitions(orbpro PRIVATE ORBPRO_APP_ID="${ORBPRO_APP_ID}")
 string(TIMESTAMP ORBPRO_RELEASE_DATE "%Y-%m-%d" UTC)
@@ -26,7 +22,13 @@ configure_file(${CMAKE_SOURCE_DIR}/resources/orbpro.metainfo.xml.in
                ${ORB_STAGE}/${ORBPRO_APP_ID}.metainfo.xml @ONLY)
 configure_file(${CMAKE_SOURCE_DIR}/resources/copyright.in ${ORB_STAGE}/copyright @ONLY)
 configure_file(${CMAKE_SOURCE_DIR}/resources/changelog.in ${ORB_STAGE}/changelog @ONLY)
-configure_file(${CMAKE_SOURCE_DIR}/resources/orbpro.1 ${ORB_STAGE}/orbpro.1 COPYONLY)
+# The man page's OPTIONS come from the program's own list of options.
+add_executable(makeman resources/makeman.cpp)
+target_link_libraries(makeman PRIVATE orb_app)
+add_custom_command(OUTPUT ${ORB_STAGE}/orbpro.1
+    COMMAND makeman ${CMAKE_SOURCE_DIR}/resources/orbpro.1.in ${ORB_STAGE}/orbpro.1
+    DEPENDS makeman ${CMAKE_SOURCE_DIR}/resources/orbpro.1.in
+    COMMENT "Writing the man page")
 
 # The icon is drawn once as SVG; the menus' fixed sizes are rendered from it.
 find_program(RSVG_CONVERT rsvg-convert REQUIRED)
@@ -67,10 +69,6 @@ install(FILES ${ORB_STAGE}/${ORBPRO_APP_ID}.metainfo.xml
 install(FILES ${ORB_STAGE}/copyright ${ORB_STAGE}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/orbpro)
 install(FILES ${ORB_STAGE}/orbpro.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-# Made by the test run; a package built without one lacks them.
-install(FILES ${CMAKE_BINARY_DIR}/screenshots/main-window.png
-              ${CMAKE_BINARY_DIR}/screenshots/card-screen.png
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/orbpro/screenshots OPTIONAL)
 
 set(CPACK_PACKAGE_NAME orbpro)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

@@ -2,7 +2,7 @@
 # Builds the Debian package in the build folder ($1) and checks it: its files,
 # the desktop entry and metainfo, lintian, an install into a scratch root, the
 # installed program's answers and first start, and the removal.
-# Run by test.sh after the tests (the tests make the package's screenshots).
+# Run by test.sh after the tests.
 set -euo pipefail
 build="$(cd "${1:-build}" && pwd)"
 cd "$build"
@@ -28,8 +28,6 @@ expected=(
     /usr/share/icons/hicolor/64x64/apps/orbpro.png
     /usr/share/icons/hicolor/128x128/apps/orbpro.png
     /usr/share/icons/hicolor/256x256/apps/orbpro.png
-    /usr/share/orbpro/screenshots/main-window.png
-    /usr/share/orbpro/screenshots/card-screen.png
     /usr/share/doc/orbpro/copyright
     /usr/share/doc/orbpro/changelog.gz
     /usr/share/man/man1/orbpro.1.gz
@@ -48,6 +46,13 @@ lintian_out="$(lintian --fail-on error "$deb" 2>&1)" || lintian_code=$?
 lintian_out="$(grep -v '^running with root privileges' <<<"$lintian_out" || true)"
 [ "$lintian_code" -eq 0 ] || { echo "$lintian_out"; fail "lintian reports errors"; }
 [ -z "$lintian_out" ] || echo "lintian: $lintian_out"
+# Built with Debian's hardening flags: not one hardening tag, down to the
+# informational and pedantic ones.
+hardening="$(lintian --display-info --pedantic "$deb" 2>&1 | grep -E 'hardening-' || true)"
+[ -z "$hardening" ] || { echo "$hardening"; fail "lintian reports missing hardening"; }
+# Nothing in the package names a web address that does not exist.
+! dpkg-deb --fsys-tarfile "$deb" | tar -xO --wildcards './usr/share/metainfo/*' |
+    grep -q '<screenshot' || fail "the metainfo names screenshots without an address"
 
 # An install into a scratch root, without touching the machine's own.
 root="$(mktemp -d)"

@@ -5,6 +5,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <cstdio>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -14,7 +15,8 @@ struct OptionRow {
     const char* description;
 };
 
-// Listed in the usage text in this order.
+// The one list of the options: the usage text and the man page's OPTIONS are
+// both made from it. Listed in this order.
 constexpr OptionRow kOptions[] = {
     {"shop", "DIR", "Work in the shop folder DIR (it must exist)."},
     {"export-csv", "DIR", "Write bowlers.csv, cards.csv and balls.csv into DIR and exit."},
@@ -23,9 +25,9 @@ constexpr OptionRow kOptions[] = {
     {"import-old", "DB",
      "Convert the older-format database DB (bowlers, cards, balls, shop information) "
      "into an empty shop and exit."},
-    {"copy-data", "FROM",
-     "Copy the shop's data from FROM to the target named after it (each a "
-     "folder or server:<connection string>), then exit."},
+    {"copy-data", "FROM TO",
+     "Copy the shop's data from FROM to TO (each a folder or server:<connection "
+     "string>), then exit."},
     {"replace", "",
      "With --copy-data: replace the bowlers a target already holds; with --export-csv: "
      "replace the CSV files already in DIR."},
@@ -33,11 +35,32 @@ constexpr OptionRow kOptions[] = {
     {"help", "", "Print this text and exit."},
 };
 
+// One-letter spellings of options.
+constexpr std::pair<const char*, const char*> kShortNames[] = {{"help", "h"}};
+
+const char* shortNameOf(const OptionRow& row) {
+    for (const auto& [name, letter] : kShortNames)
+        if (std::string_view(name) == row.name)
+            return letter;
+    return "";
+}
+
 QString optionLabel(const OptionRow& row) {
     QString label = QStringLiteral("--") + QLatin1String(row.name);
+    if (*shortNameOf(row))
+        label =
+            QStringLiteral("-") + QLatin1String(shortNameOf(row)) + QStringLiteral(", ") + label;
     if (*row.valueName)
         label += QLatin1Char(' ') + QLatin1String(row.valueName);
     return label;
+}
+
+// Text for a man page: backslashes and hyphens of options escaped.
+QString roff(const QString& text) {
+    QString out = text;
+    out.replace(QLatin1Char('\\'), QStringLiteral("\\e"));
+    out.replace(QLatin1Char('-'), QStringLiteral("\\-"));
+    return out;
 }
 
 void print(FILE* stream, const QString& text) {
@@ -55,7 +78,10 @@ QStringList argumentsOf(int argc, char** argv) {
 CommandLine parseCommandLine(const QStringList& arguments) {
     QCommandLineParser parser;
     for (const OptionRow& row : kOptions) {
-        QCommandLineOption option(QLatin1String(row.name), QLatin1String(row.description));
+        QStringList names{QLatin1String(row.name)};
+        if (*shortNameOf(row))
+            names.prepend(QLatin1String(shortNameOf(row)));
+        QCommandLineOption option(names, QLatin1String(row.description));
         if (*row.valueName)
             option.setValueName(QLatin1String(row.valueName));
         parser.addOption(option);
@@ -149,6 +175,22 @@ QString usageText() {
         "\n"
         "orbpro --import-old DB converts a BPDATA.MDB of the older (Jet) format, all or\n"
         "nothing, and prints how many bowlers, cards and balls it brought over.\n");
+    return text;
+}
+
+QString manPageOptions() {
+    QString text;
+    for (const OptionRow& row : kOptions) {
+        text += QStringLiteral(".TP\n");
+        if (*shortNameOf(row))
+            text += QStringLiteral("\\fB\\-%1\\fR, ").arg(QLatin1String(shortNameOf(row)));
+        text += QStringLiteral("\\fB\\-\\-%1\\fR").arg(roff(QLatin1String(row.name)));
+        const QStringList values =
+            QString::fromLatin1(row.valueName).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        for (const QString& value : values)
+            text += QStringLiteral(" \\fI%1\\fR").arg(value);
+        text += QLatin1Char('\n') + roff(QLatin1String(row.description)) + QLatin1Char('\n');
+    }
     return text;
 }
 

@@ -31,6 +31,9 @@ CommandLine parseCommandLine(const QStringList& arguments);
 QStringList argumentsOf(int argc, char** argv);
 QString usageText();
 QString versionText();
+// The OPTIONS section of the man page (roff), made from the same list as the
+// usage text.
+QString manPageOptions();
 // The actions that work on the shop's data without a window.
 bool isCsvAction(CommandLine::Action action);
 // Prints what a non-Run command line asks for and returns the exit code;

@@ -3,6 +3,7 @@
 #include "app/KeyScript.h"
 #include "app/ShopFolderChoice.h"
 #include "app/Startup.h"
+#include "core/EntryConventions.h"
 #include "core/Prompter.h"
 #include "core/Shutdown.h"
 #include "core/StartTrace.h"
@@ -42,6 +43,24 @@ void routeTerminationSignals(QApplication& app) {
     for (int sig : {SIGTERM, SIGHUP, SIGINT})
         sigaction(sig, &sa, nullptr);
 }
+// True when the windows have a screen to open on: a display server to speak
+// to, or a platform named in QT_QPA_PLATFORM that needs none (offscreen, vnc).
+// Without one the toolkit would abort instead of saying why.
+bool displayAvailable() {
+    const bool x11 = !qEnvironmentVariableIsEmpty("DISPLAY");
+    const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    const QString platforms = qEnvironmentVariable("QT_QPA_PLATFORM").trimmed();
+    if (platforms.isEmpty())
+        return x11 || wayland;
+    for (const QString& entry : platforms.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString name = entry.section(QLatin1Char(':'), 0, 0).trimmed();
+        if (name.startsWith(QLatin1String("xcb"))       ? x11
+            : name.startsWith(QLatin1String("wayland")) ? wayland
+                                                        : true)
+            return true;
+    }
+    return false;
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -56,12 +75,17 @@ int main(int argc, char** argv) {
     }
     if (command.action != CommandLine::Action::Run)
         return answerCommandLine(command);
+    if (!displayAvailable()) {
+        std::fputs("orbpro: No display: start ORB Pro Shop in a desktop session.\n", stderr);
+        return 1;
+    }
     QApplication app(argc, argv);
     StartTrace::mark("application made");
     app.setApplicationName(QStringLiteral("orbpro"));
     app.setDesktopFileName(QStringLiteral(ORBPRO_APP_ID));
     app.setWindowIcon(QIcon::fromTheme(QStringLiteral("orbpro")));
     app.setQuitOnLastWindowClosed(false);
+    EnterPressesFocusedButton();
     const ShopFolderChoice shop = enterShopFolder(command.shopFolder);
     if (!shop.error.isEmpty()) {
         std::fprintf(stderr, "orbpro: %s\n", qPrintable(shop.error));

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTextEdit>
 
@@ -25,6 +26,27 @@ const char* kPrompt = "Tag";
 bool isEnterKey(int key) {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
+
+// Enter on a focused button presses it, whether or not the window is a
+// dialog and whatever its default button is.
+class FocusedButtonEnter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        auto* button = qobject_cast<QPushButton*>(watched);
+        if (!button || !isEnterKey(key->key()) ||
+            (key->modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier)) || !button->hasFocus())
+            return false;
+        if (button->isEnabled() && button->isVisible())
+            button->click();
+        return true;
+    }
+};
 
 // A key with Ctrl or Alt held is a command, never typing. The menu items and
 // buttons have had their turn before a key press reaches a field, so what is
@@ -78,6 +100,14 @@ bool isWindowFocusChange(Qt::FocusReason reason) {
            reason == Qt::MenuBarFocusReason;
 }
 } // namespace
+
+void EnterPressesFocusedButton() {
+    static QPointer<FocusedButtonEnter> filter;
+    if (filter || !qApp)
+        return;
+    filter = new FocusedButtonEnter(qApp);
+    qApp->installEventFilter(filter);
+}
 
 void setPrompt(QWidget* control, const QString& prompt) {
     control->setProperty(kPrompt, prompt);

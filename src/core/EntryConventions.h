@@ -11,7 +11,7 @@
 class QKeyEvent;
 class QLabel;
 class QPushButton;
-class QWidget;
+#include <QWidget>
 
 // Colours shared by the entry screens and dialogs.
 namespace entrycolour {
@@ -23,6 +23,10 @@ inline const QColor black{0, 0, 0};
 inline const QColor purple{128, 0, 128};
 inline const QColor teal{0, 128, 128};
 } // namespace entrycolour
+
+// Enter presses the button that has focus, in every window, as Space does
+// (a field's Enter keeps its own meaning). Installed once on the application.
+void EnterPressesFocusedButton();
 
 // A control's prompt: the text the prompt line shows while it has focus.
 void setPrompt(QWidget* control, const QString& prompt);

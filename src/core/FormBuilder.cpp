@@ -212,6 +212,25 @@ FormFields buildFields(QWidget* form, std::span<const FieldSpec> fields, EntryCo
     return made;
 }
 
+void limitFieldsToColumns(QWidget* form, const std::function<int(const QString&)>& columnSize) {
+    for (QLineEdit* edit : form->findChildren<QLineEdit*>()) {
+        QString name = edit->objectName();
+        if (auto* combo = qobject_cast<QComboBox*>(edit->parentWidget());
+            combo && combo->lineEdit() == edit)
+            name = combo->objectName();
+        const QString kind = fieldKind(name);
+        if ((kind != QLatin1String("txt") && kind != QLatin1String("cbo")) ||
+            !edit->inputMask().isEmpty() || edit->validator())
+            continue;
+        QString column = name.mid(3);
+        if (const qsizetype bracket = column.indexOf(QLatin1Char('(')); bracket >= 0)
+            column.truncate(bracket);
+        const int size = columnSize(column);
+        if (size > 0 && edit->maxLength() > size)
+            edit->setMaxLength(size);
+    }
+}
+
 namespace {
 void prepareWindow(QWidget* form, const WindowSpec& window) {
     form->setObjectName(window.name);

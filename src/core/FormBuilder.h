@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QRectF>
 #include <QString>
+#include <functional>
 #include <span>
 
 // Windows are declared, not written out: a table of fields and one call that
@@ -91,6 +92,13 @@ private:
 // to `entry`. Tab order follows `tab`.
 FormFields buildFields(QWidget* form, std::span<const FieldSpec> fields,
                        EntryConventions* entry = nullptr);
+
+// Keeps every free text field and editable pick list of `form` named after a
+// column ("txt" or "cbo", then the column) to what that column stores:
+// `columnSize` gives the column's width in characters, 0 for none. Typing and
+// pasting stop there. A masked field keeps its mask, a field with a validator
+// of its own keeps that.
+void limitFieldsToColumns(QWidget* form, const std::function<int(const QString&)>& columnSize);
 
 enum class WindowPlacement { Centre, None };
 

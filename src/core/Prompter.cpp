@@ -5,7 +5,9 @@
 #include "core/frmOPTION.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFile>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -15,7 +17,7 @@ Prompter* g_installed = nullptr;
 // Unattended runs (the end-to-end tests drive the real program this way):
 // ORBPRO_PROMPT_LOG names a file that gets a "title|text" line for every box
 // shown, and ORBPRO_PROMPT_ANSWER_MS closes each box after that many
-// milliseconds as Esc would (Ok, No or Cancel).
+// milliseconds with its way out (Ok, No or Cancel).
 void logForUnattendedRun(QDialog* box, const QString& title, const QString& text) {
     const QString log = qEnvironmentVariable("ORBPRO_PROMPT_LOG");
     if (log.isEmpty())
@@ -28,11 +30,39 @@ void logForUnattendedRun(QDialog* box, const QString& title, const QString& text
     if (ok && ms >= 0)
         QTimer::singleShot(ms, box, &QDialog::reject);
 }
+
+// A Yes/No question is answered by Yes or No only: Esc and the close box
+// beep and leave it up, so a reflex second Esc never drops what was typed.
+class AnswerBox : public QMessageBox {
+public:
+    AnswerBox(QWidget* parent, bool answersOnly)
+        : QMessageBox(parent), m_answersOnly(answersOnly) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (m_answersOnly && event->matches(QKeySequence::Cancel)) {
+            QApplication::beep();
+            return;
+        }
+        QMessageBox::keyPressEvent(event);
+    }
+    void closeEvent(QCloseEvent* event) override {
+        if (m_answersOnly) {
+            QApplication::beep();
+            event->ignore();
+            return;
+        }
+        QMessageBox::closeEvent(event);
+    }
+
+private:
+    bool m_answersOnly;
+};
 } // namespace
 
 namespace {
 // While the program stops no one is asked anything: every box is answered at
-// once as Esc would (Ok, No, Cancel), and the stop goes on to its end.
+// once with its way out (Ok, No, Cancel), and the stop goes on to its end.
 class SilentPrompter : public Prompter {
 public:
     PromptAnswer ask(const QString&, const QString&, PromptButtons buttons, PromptIcon) override {
@@ -102,7 +132,7 @@ PromptAnswer DesktopPrompter::askNoPreselected(const QString& text, const QStrin
 
 PromptAnswer DesktopPrompter::show(const QString& text, const QString& title, PromptButtons buttons,
                                    PromptIcon icon, bool noPreselected) {
-    QMessageBox box(QApplication::activeWindow());
+    AnswerBox box(QApplication::activeWindow(), buttons == PromptButtons::YesNo);
     box.setObjectName(QString::fromLatin1(kPromptWindowName));
     box.setWindowTitle(title);
     box.setText(text);

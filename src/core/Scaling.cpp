@@ -90,7 +90,9 @@ void ScaleForm(QWidget* window, const QString& mode) {
 
 void CenterForm(QWidget* window) {
     QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    const QRect s = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+    // The desktop's own panels (a top bar, a dock) are no room for a window:
+    // it is centred in what is left, so its title is never under a panel.
+    const QRect s = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     const double screenW = twips::fromPixelsX(s.width());
     const double screenH = twips::fromPixelsY(s.height());
     const QRectF g = twipGeometry(window);

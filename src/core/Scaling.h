@@ -16,5 +16,6 @@ ScreenModeFactors factorsForMode(const QString& mode);
 // by the size factor (fonts by the font factor), then the window itself. Works
 // from the kept design values, so calling it again gives the same result.
 void ScaleForm(QWidget* window, const QString& mode);
-// Centres the window on the screen, keeping 500 twips free at the bottom.
+// Centres the window on the screen's work area (the screen less the desktop's
+// panels), keeping 500 twips free at the bottom.
 void CenterForm(QWidget* window);

@@ -130,6 +130,12 @@ const ColumnDescriptor* TableDescriptor::column(const QString& n) const {
     return nullptr;
 }
 
+int textColumnSize(const QString& table, const QString& column) {
+    const TableDescriptor* t = tableDescriptor(table);
+    const ColumnDescriptor* c = t ? t->column(column) : nullptr;
+    return c && c->type == ColumnType::Text ? c->size : 0;
+}
+
 const QList<TableDescriptor>& schemaTables() {
     static const QList<TableDescriptor> tables = buildTables();
     return tables;

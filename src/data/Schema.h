@@ -37,6 +37,9 @@ struct TableDescriptor {
 // The five tables, in the order they are created.
 const QList<TableDescriptor>& schemaTables();
 const TableDescriptor* tableDescriptor(const QString& name); // case-insensitive
+// The width in characters of a text column of one of the five tables; 0 for
+// any other column.
+int textColumnSize(const QString& table, const QString& column);
 // The key columns of `table` (one of the five or the help table), as spelled
 // in the file; empty when the table has none.
 QStringList tableKey(const QString& table);

@@ -125,7 +125,7 @@ void PrintPersonalLayout(PrintJob& job, int32_t bowlerId, int y) {
     caption(job, QStringLiteral("State"), 3300, top);
     valueLine(job, v.text("BP_PSTATE"), 3200, 4000);
     caption(job, QStringLiteral("Zip"), 4100, top);
-    valueLine(job, v.text("BP_PZCODE"), 4000, kStyleX);
+    valueLine(job, ShortZip(v.text("BP_PZCODE")), 4000, kStyleX);
     emptyLine(job);
 
     top = job.lineY;

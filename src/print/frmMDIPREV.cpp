@@ -1,6 +1,7 @@
 #include "print/frmMDIPREV.h"
 
 #include "core/Prompter.h"
+#include "core/Scaling.h"
 #include "core/Twips.h"
 #include "print/PrintEngine.h"
 
@@ -122,6 +123,9 @@ frmMDIPREV::frmMDIPREV() {
     layout->addWidget(m_scroll);
 
     setFormSizeTwips(this, kFormWidth, kFormHeight);
+    // Opened whole on the screen, in its middle, wherever the desktop would
+    // have put it.
+    CenterForm(this);
 }
 
 QPageSize frmMDIPREV::previewPaper() {

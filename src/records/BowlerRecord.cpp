@@ -331,3 +331,10 @@ BowlerDeletion DeleteBowler(int32_t bowlerId) {
         return ended(BowlerDeletionOutcome::Failed);
     return {BowlerDeletionOutcome::Deleted, QString()};
 }
+
+QString ShortZip(const QString& zip) {
+    const QString trimmed = trimSpaces(zip);
+    if (trimmed.endsWith(QLatin1Char('-')))
+        return trimmed.chopped(1);
+    return zip;
+}

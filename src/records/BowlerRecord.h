@@ -67,6 +67,9 @@ std::optional<QDate> ReadScreenDate(const QString& text);
 QString ScreenDateText(const QDate& date);
 // "M/D/YYYY", the short form a fresh bowler's Date Entered takes.
 QString ShortDateText(const QDate& date);
+// A zip code typed through the "#####-####" mask with only five digits is
+// printed without its trailing "-"; every other code stays whole.
+QString ShortZip(const QString& zip);
 
 enum class BowlerLoad { Found, NotFound, Failed };
 // Reads the bowler with that identifier through Data1 (whose query it

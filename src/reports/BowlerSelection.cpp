@@ -67,13 +67,6 @@ qint64 DigitsValue(const QString& text) {
     return value;
 }
 
-QString ShortZip(const QString& zip) {
-    const QString trimmed = trimSpaces(zip);
-    if (trimmed.endsWith(QLatin1Char('-')))
-        return trimmed.chopped(1);
-    return zip;
-}
-
 SelectionQuery BowlerSelectionQuery(const BowlerCriteria& c, const QStringList& columns) {
     SelectionQuery q;
     QStringList where;

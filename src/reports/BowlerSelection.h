@@ -69,7 +69,3 @@ private:
 // The digits of a text read as one whole number ("1-2a3" is 123); 0 for a
 // blank text or one without digits. Saturates instead of overflowing.
 qint64 DigitsValue(const QString& text);
-
-// A zip code typed through the "#####-####" mask with only five digits loses
-// its trailing "-"; every other code stays whole.
-QString ShortZip(const QString& zip);

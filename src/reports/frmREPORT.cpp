@@ -246,6 +246,8 @@ void group(QWidget* owner, const FormFields& f, std::initializer_list<const char
 frmREPORT::frmREPORT() {
     entry = new EntryConventions(
         this, EntryConventions::reduced(false, EntryConventions::PromptTarget::MainStatusLine));
+    // Made before the window is scaled, so it stays outside it in every mode.
+    entry->addTabButton(QStringLiteral("NOTHING"), 9000, 6000);
     const FormFields f = buildWindow(this,
                                      {.name = "frmREPORT",
                                       .title = "Reports/Labels",
@@ -281,7 +283,6 @@ frmREPORT::frmREPORT() {
     f.get<QLabel>("lblLABELSHEET")->setBuddy(cboLABELSHEET);
     f.get<QLabel>("lblSTARTAT")->setBuddy(txtSTARTAT);
     f.get<QLabel>("lblOFFSET")->setBuddy(txtOFFSETX);
-    entry->addTabButton(QStringLiteral("NOTHING"), 9000, 6000);
 
     entry->onLeave = [this](QWidget* control) { leaveField(control); };
     entry->exitCommand = [this] { close(); };

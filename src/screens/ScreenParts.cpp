@@ -32,6 +32,23 @@ void setTypingLimit(QLineEdit* edit, int limit) {
     edit->setProperty(kTypingLimit, limit);
 }
 
+void keepFieldsToColumns(QWidget* form, const QString& table) {
+    const auto columnSize = [&table](const QString& column) {
+        return textColumnSize(table, column);
+    };
+    limitFieldsToColumns(form, columnSize);
+    // Fields the program may fill beyond their limit keep that; only typing
+    // and pasting stop at the column.
+    for (QLineEdit* edit : form->findChildren<QLineEdit*>()) {
+        const int limit = edit->property(kTypingLimit).toInt();
+        const int size = fieldKind(edit->objectName()) == QLatin1String("txt")
+                             ? columnSize(edit->objectName().mid(3))
+                             : 0;
+        if (limit > 0 && size > 0 && size < limit)
+            setTypingLimit(edit, size);
+    }
+}
+
 bool typingPastLimit(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress)
         return false;

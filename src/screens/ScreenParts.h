@@ -17,6 +17,10 @@ class QWidget;
 // stored value another program wrote longer, a normalised measurement) is
 // never cut, as a maximum length would cut it.
 void setTypingLimit(QLineEdit* edit, int limit);
+// Every text field and pick list of `form` named after a column of `table`
+// takes, typed or pasted, at most what that column stores: a design length
+// beyond the column's is cut to it.
+void keepFieldsToColumns(QWidget* form, const QString& table);
 // For a screen's event filter: true when `event` is a key that would take a
 // limited field past its limit, also one the program filled beyond it.
 bool typingPastLimit(QObject* watched, QEvent* event);

@@ -13,6 +13,7 @@
 #include "utilities/BackgroundWork.h"
 #include "utilities/FolderChooser.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -257,6 +258,11 @@ frmSETUPPARAM::frmSETUPPARAM() {
     cmdARCHIVE2->setAccessibleName(QStringLiteral("Choose the second archive folder"));
     connect(cmdARCHIVE2, &QPushButton::clicked, this, &frmSETUPPARAM::chooseArchiveFolder);
     opt640x480->setChecked(true);
+    // A group of their own: otherwise the screen-mode options, taking the
+    // focus, take the data source out of the Tab order as if it were one of them.
+    auto* source = new QButtonGroup(this);
+    source->addButton(optFOLDER);
+    source->addButton(optSERVER);
 
     connect(chkENABLE_MULTICOMP, &QCheckBox::clicked, this, &frmSETUPPARAM::multiShopClicked);
     connect(chkSHARED, &QCheckBox::clicked, this, &frmSETUPPARAM::sharedClicked);
@@ -332,6 +338,10 @@ void frmSETUPPARAM::load() {
         w->setEnabled(optSERVER->isChecked());
     m_storedArchive2 = config("ARCHIVE2").trimmed();
     txtARCHIVE2->setText(m_storedArchive2);
+    // Tab reaches the data source at its chosen option, as it reaches the
+    // screen mode.
+    for (QRadioButton* b : {optFOLDER, optSERVER})
+        b->setFocusPolicy(b->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
 void frmSETUPPARAM::multiShopClicked() {

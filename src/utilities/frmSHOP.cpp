@@ -9,6 +9,7 @@
 #include "core/ValueHelpers.h"
 #include "data/DataConnections.h"
 #include "data/Database.h"
+#include "data/Schema.h"
 #include "utilities/frmHELP.h"
 
 #include <QApplication>
@@ -163,6 +164,9 @@ frmSHOP::frmSHOP(QWidget* parent) : QDialog(parent) {
     // No prompt line, no change question; Esc and F1 only.
     entry = new EntryConventions(
         this, EntryConventions::reduced(true, EntryConventions::PromptTarget::None));
+    // Enter moves on as Tab does and never presses a visible button. Made
+    // before the window is scaled, so it stays outside it in every mode.
+    cmdNOTHING = entry->addTabButton(QStringLiteral("Nothing"), 8400, 4350);
     // Outer size: the title bar and borders come out of it, so the layout keeps
     // its whole 7695 by 4950 twips inside.
     const FormFields f = buildWindow(this,
@@ -192,8 +196,10 @@ frmSHOP::frmSHOP(QWidget* parent) : QDialog(parent) {
     txtBP_SFAXN = f.get<QLineEdit>("txtBP_SFAXN");
     cmdSAVE = f.get<QPushButton>("cmdSAVE");
     cmdEXIT = f.get<QPushButton>("cmdEXIT");
-    // Enter moves on as Tab does and never presses a visible button.
-    cmdNOTHING = entry->addTabButton(QStringLiteral("Nothing"), 8400, 4350);
+    // Typing and pasting stop at what each column stores.
+    limitFieldsToColumns(this, [](const QString& column) {
+        return textColumnSize(QStringLiteral("BPSHOP"), column);
+    });
 
     entry->exitCommand = [this] { reject(); };
     entry->helpCommand = [] { ShowHelp(QStringLiteral("S"), QStringLiteral("BPSHOP")); };

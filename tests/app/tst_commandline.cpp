@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTest>
 
 using Action = CommandLine::Action;
@@ -39,6 +40,8 @@ void TestCommandLine::parse_data() {
                                << "";
     QTest::newRow("--help") << QStringList{"--help"} << Action::ShowHelp << ""
                             << "";
+    QTest::newRow("-h") << QStringList{"-h"} << Action::ShowHelp << ""
+                        << "";
     QTest::newRow("help wins") << QStringList{"--shop", "x", "--help"} << Action::ShowHelp << "x"
                                << "";
     QTest::newRow("unknown") << QStringList{"--colour"} << Action::Misused << ""
@@ -111,9 +114,24 @@ void TestCommandLine::parse() {
 void TestCommandLine::usageNamesEveryOption() {
     const QString usage = usageText();
     QVERIFY(usage.startsWith("Usage: orbpro [options]\n"));
-    for (const char* option : {"--shop DIR", "--version", "--help", "--export-csv DIR",
-                               "--import-bowlers FILE", "--import-csv DIR", "--import-old DB"})
+    for (const char* option :
+         {"--shop DIR", "--version", "-h, --help", "--export-csv DIR", "--import-bowlers FILE",
+          "--import-csv DIR", "--import-old DB", "--copy-data FROM TO", "--replace"})
         QVERIFY2(usage.contains(QLatin1String(option)), option);
+    // The man page lists the same options with the same words.
+    QString man = manPageOptions();
+    man.remove(QRegularExpression(R"(\\f[BIR])")).replace(R"(\-)", "-").replace(R"(\e)", R"(\)");
+    const QStringList manLines = man.split('\n');
+    for (const QString& line : usage.split('\n')) {
+        if (!line.startsWith("  -"))
+            continue;
+        const QString label = line.trimmed().section("  ", 0, 0);
+        const QString description = line.trimmed().section("  ", 1).trimmed();
+        const qsizetype at = manLines.indexOf(label);
+        QVERIFY2(at > 0 && manLines[at - 1] == ".TP", qPrintable(label));
+        QCOMPARE(manLines.value(at + 1), description);
+    }
+    QCOMPARE(man.count(".TP"), usage.count("\n  -"));
     QVERIFY(usage.contains("with --export-csv: replace the CSV files already in DIR."));
     QCOMPARE(versionText(), QString("orbpro " ORBPRO_VERSION "\n"));
 }

@@ -5,7 +5,9 @@
 #include "core/Prompter.h"
 #include "core/Screens.h"
 #include "core/StatusLine.h"
+#include "core/Twips.h"
 #include "core/frmOPTION.h"
+#include "data/Schema.h"
 #include "lookup/frmDIRECT.h"
 #include "lookup/frmSELECT.h"
 #include "lookup/frmSELWIN.h"
@@ -22,6 +24,8 @@
 #include "utilities/frmSHOP.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
@@ -245,6 +249,48 @@ QStringList misfits(QWidget* window) {
     }
     return found;
 }
+
+// Every label whose text is cut at its top or bottom: by its own height or
+// by the window's edge. What counts is the ink of the glyphs, as drawn in the
+// label's text block.
+QStringList heightMisfits(QWidget* window) {
+    QStringList found;
+    for (QLabel* l : window->findChildren<QLabel*>()) {
+        if (!l->isVisibleTo(window) || l->objectName().isEmpty() ||
+            l->objectName().startsWith(QLatin1String("qt_")) ||
+            l->objectName().startsWith(QLatin1String("lblORB(")) || dynamic_cast<StatusLabel*>(l) ||
+            l->text().trimmed().isEmpty() || l->textFormat() == Qt::RichText || l->wordWrap())
+            continue;
+        // A bar joining two fields runs from one to the other on purpose.
+        if (l->text() == QLatin1String("|"))
+            continue;
+        const QRect inWindow(l->mapTo(window, QPoint(0, 0)), l->size());
+        if (!inWindow.intersects(window->rect()))
+            continue;
+        const QFontMetrics fm(l->font());
+        const QRect r = l->contentsRect();
+        const QStringList lines = l->text().split(QLatin1Char('\n'));
+        const int block = int(lines.size() - 1) * fm.lineSpacing() + fm.height();
+        int top = r.top();
+        if (l->alignment() & Qt::AlignBottom)
+            top = r.bottom() + 1 - block;
+        else if (l->alignment() & Qt::AlignVCenter)
+            top = r.top() + (r.height() - block) / 2;
+        const int firstBaseline = top + fm.ascent();
+        const int lastBaseline = firstBaseline + int(lines.size() - 1) * fm.lineSpacing();
+        const int inkTop = firstBaseline + fm.tightBoundingRect(lines.first()).top();
+        const int inkBottom = lastBaseline + fm.tightBoundingRect(lines.last()).bottom();
+        const int shownTop = std::max(r.top(), l->mapFrom(window, QPoint(0, 0)).y());
+        const int shownBottom =
+            std::min(r.bottom(), l->mapFrom(window, QPoint(0, window->height() - 1)).y());
+        const int missing = std::max(shownTop - inkTop, inkBottom - shownBottom);
+        if (missing > 0)
+            found << QStringLiteral("%1 %2 \"%3\": %4 px cut at top or bottom")
+                         .arg(window->objectName(), l->objectName(), l->text())
+                         .arg(missing);
+    }
+    return found;
+}
 } // namespace
 
 class TestEveryWindow : public QObject {
@@ -261,6 +307,10 @@ private slots:
     void promptLinesReachTheBottom_data();
     void promptLinesReachTheBottom();
     void emptyBoxesShowOnNavy();
+    void everyWindowWholeOnTheScreen_data();
+    void everyWindowWholeOnTheScreen();
+    void everyFieldTakesWhatItsColumnKeeps_data();
+    void everyFieldTakesWhatItsColumnKeeps();
 };
 
 void TestEveryWindow::init() {
@@ -291,6 +341,7 @@ void TestEveryWindow::everyTextIsWhole() {
         if (w->layout())
             w->layout()->activate();
         found += misfits(w);
+        found += heightMisfits(w);
     }
     QVERIFY2(found.isEmpty(), qPrintable(QLatin1Char('\n') + found.join(QLatin1Char('\n'))));
 }
@@ -424,5 +475,145 @@ void TestEveryWindow::emptyBoxesShowOnNavy() {
     QVERIFY(checked >= 3);
 }
 
-QTEST_MAIN(TestEveryWindow)
+void TestEveryWindow::everyFieldTakesWhatItsColumnKeeps_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("table");
+    QTest::newRow("bowler") << "frmBOWLER"
+                            << "BPBOWLER";
+    QTest::newRow("card") << "frmHAND"
+                          << "BPHAND";
+    QTest::newRow("ball") << "frmBALL"
+                          << "BPBALL";
+    QTest::newRow("pro shop") << "frmSHOP"
+                              << "BPSHOP";
+}
+
+// Typed or pasted, a text field or pick list of a record screen never holds
+// more than its column stores, so what the screen shows is what a save keeps.
+void TestEveryWindow::everyFieldTakesWhatItsColumnKeeps() {
+    QFETCH(QString, window);
+    QFETCH(QString, table);
+    ScriptedPrompter prompter(false);
+    ShopFolder shop;
+    QVERIFY(shop.ready());
+    registerEveryWindow();
+    QWidget* w = Screens::screen(window);
+    QVERIFY(w);
+    const QString typed(80, QLatin1Char('W'));
+    QStringList tooLong;
+    int checked = 0;
+    for (QLineEdit* edit : w->findChildren<QLineEdit*>()) {
+        QString name = edit->objectName();
+        if (auto* combo = qobject_cast<QComboBox*>(edit->parentWidget());
+            combo && combo->lineEdit() == edit)
+            name = combo->objectName();
+        if (!name.startsWith(QLatin1String("txt")) && !name.startsWith(QLatin1String("cbo")))
+            continue;
+        const int size = textColumnSize(table, name.mid(3).section(QLatin1Char('('), 0, 0));
+        if (size == 0 || edit->isReadOnly())
+            continue;
+        ++checked;
+        const bool enabled = edit->isEnabled();
+        edit->setEnabled(true);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, typed);
+        if (edit->text().size() > size)
+            tooLong << QStringLiteral("%1 typed: %2 of %3")
+                           .arg(name)
+                           .arg(edit->text().size())
+                           .arg(size);
+        QApplication::clipboard()->setText(typed);
+        edit->selectAll();
+        edit->paste();
+        if (edit->text().size() > size)
+            tooLong << QStringLiteral("%1 pasted: %2 of %3")
+                           .arg(name)
+                           .arg(edit->text().size())
+                           .arg(size);
+        edit->setEnabled(enabled);
+    }
+    QVERIFY(checked >= 8);
+    QVERIFY2(tooLong.isEmpty(), qPrintable(tooLong.join(QLatin1Char('\n'))));
+}
+
+void TestEveryWindow::everyWindowWholeOnTheScreen_data() {
+    everyTextIsWhole_data();
+}
+
+// On a 1024 by 768 screen, in every screen mode: each window opens with its
+// frame wholly on the screen (a centred one in the middle), and a control the
+// design keeps outside its window (the hidden default button) stays outside
+// it, still taking Enter.
+void TestEveryWindow::everyWindowWholeOnTheScreen() {
+    QFETCH(QString, mode);
+    ScriptedPrompter prompter(false);
+    ShopFolder shop;
+    QVERIFY(shop.ready());
+    AppState.screenMode = mode;
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    QCOMPARE(screen.size(), QSize(1024, 768));
+    QStringList found;
+    int outside = 0;
+    for (const QString& name : registerEveryWindow()) {
+        QWidget* w = Screens::screen(name);
+        QVERIFY2(w, qPrintable(name));
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        const QRect frame = w->frameGeometry();
+        if (!screen.contains(frame))
+            found << QStringLiteral("%1: frame %2,%3 %4x%5 off the screen")
+                         .arg(name)
+                         .arg(frame.x())
+                         .arg(frame.y())
+                         .arg(frame.width())
+                         .arg(frame.height());
+        // The preview, placed by no design rule, opens in the middle, a
+        // little above it (room is kept for the taskbar).
+        if (name == QLatin1String("frmMDIPREV") &&
+            (std::abs(frame.center().x() - screen.center().x()) > 2 || frame.top() <= 0 ||
+             screen.bottom() - frame.bottom() <= frame.top()))
+            found << QStringLiteral("%1: not centred").arg(name);
+        const QRectF design = designGeometry(w);
+        for (QWidget* c : w->findChildren<QWidget*>()) {
+            if (!hasDesignGeometry(c) || c->parentWidget() == nullptr)
+                continue;
+            const QRectF d = designGeometry(c);
+            if (d.right() > 0 && d.bottom() > 0 && d.left() < design.width() &&
+                d.top() < design.height())
+                continue;
+            ++outside;
+            if (QRect(c->mapTo(w, QPoint(0, 0)), c->size()).intersects(w->rect()))
+                found << QStringLiteral("%1 %2: inside the window").arg(name, c->objectName());
+        }
+        w->hide();
+    }
+    QVERIFY(outside >= 5);
+    QVERIFY2(found.isEmpty(), qPrintable(QLatin1Char('\n') + found.join(QLatin1Char('\n'))));
+
+    // The bowler screen's hidden button still takes Enter: on to the next field.
+    QWidget* bowler = Screens::screen(QStringLiteral("frmBOWLER"));
+    bowler->show();
+    QVERIFY(QTest::qWaitForWindowActive(bowler));
+    auto* last = bowler->findChild<QLineEdit*>(QStringLiteral("txtBP_PLNAME"));
+    last->setFocus();
+    QTest::keyClick(last, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("txtBP_PFNAME"));
+    bowler->hide();
+}
+
+// The windows are measured on a screen of the largest screen mode's size.
+int main(int argc, char** argv) {
+    QTemporaryDir dir;
+    const QString config = dir.filePath(QStringLiteral("screen.json"));
+    writeAllBytes(config, R"({"screens": [{"name": "1024x768", "x": 0, "y": 0, "width": 1024,
+        "height": 768, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    if (qgetenv("QT_QPA_PLATFORM").startsWith("offscreen"))
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.toLocal8Bit());
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestEveryWindow test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_everywindow.moc"

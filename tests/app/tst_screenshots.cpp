@@ -8,8 +8,8 @@
 #include <QDir>
 #include <QtTest>
 
-// The pictures of the program that its package description shows, made from
-// the real windows on a small sample shop.
+// Pictures of the program, made from the real windows on a small sample shop
+// (build/screenshots), for publishing once the program has a web address.
 class TestScreenshots : public QObject {
     Q_OBJECT
 private slots:

@@ -6,6 +6,7 @@
 #include "support/TestSupport.h"
 
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QtTest>
 
@@ -21,6 +22,9 @@ private slots:
     void escAndCloseBoxCancel();
     void storedChangeQuestion();
     void ballCaptionsOnlyForThatShowing();
+    void yesNoQuestionsTakeOnlyYesOrNo_data();
+    void yesNoQuestionsTakeOnlyYesOrNo();
+    void otherBoxesKeepTheirWayOut();
     void scriptedAnswer();
     void strictPrompterFlagsUnexpectedQuestions();
 };
@@ -167,6 +171,81 @@ void TestQuestion::ballCaptionsOnlyForThatShowing() {
     });
     QCOMPARE(first, (QStringList{"&Save Ball", "Save as &New Ball"}));
     QCOMPARE(second, (QStringList{"&Save", "Save as New Card"}));
+}
+
+void TestQuestion::yesNoQuestionsTakeOnlyYesOrNo_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("noPreselected");
+    QTest::addColumn<bool>("yes"); // the button that answers in the end
+    const auto row = [](const char* tag, const char* text, const char* title, bool noFirst,
+                        bool yes) {
+        QTest::newRow(tag) << QString::fromUtf8(text) << QString::fromUtf8(title) << noFirst << yes;
+    };
+    row("delete bowler", "Are you sure you want to delete this bowler?", "Bowler #12", false, true);
+    row("print bowler", "Print this bowler information?", "Bowler #12", false, false);
+    row("card offer",
+        "New Bowler Saved!  Would you like to enter the \rbowler's card "
+        "information at this time?",
+        "Bowler #12", false, true);
+    row("delete card", "Are you sure you want to delete this card?", "Card #3", false, false);
+    row("print card", "Print this card in thousands?", "Card #3", false, true);
+    row("conversion table", "Would you like to print a conversion table with this card?", "Card #3",
+        false, false);
+    row("delete ball", "Are you sure you want to delete this ball?", "Ball: STORM", false, true);
+    row("restore", "All current data will be over-written, proceed anyway?", "Warning", true,
+        false);
+    row("replace pdf", "Report.pdf already exists.  Do you want to replace it?", "Save as PDF",
+        true, true);
+    row("replace csv", "The folder already holds bowlers.csv.  Replace them?", "Export", false,
+        false);
+}
+
+// Esc and the close box leave a Yes/No question up (a beep at most): only
+// Yes or No answer it.
+void TestQuestion::yesNoQuestionsTakeOnlyYesOrNo() {
+    QFETCH(QString, text);
+    QFETCH(QString, title);
+    QFETCH(bool, noPreselected);
+    QFETCH(bool, yes);
+    DesktopPrompter desktop;
+    Prompter::install(&desktop);
+    QStringList seen;
+    whenModal(QString::fromLatin1(kPromptWindowName), [&](QWidget* w) {
+        auto* box = static_cast<QMessageBox*>(w);
+        seen << box->windowTitle() << box->text();
+        QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Escape);
+        QTest::keyClick(box, Qt::Key_Escape);
+        QVERIFY(!box->close());
+        QVERIFY(box->isVisible());
+        QVERIFY(!box->clickedButton());
+        if (noPreselected)
+            QCOMPARE(box->defaultButton(), box->button(QMessageBox::No));
+        box->button(yes ? QMessageBox::Yes : QMessageBox::No)->click();
+    });
+    const bool answer = noPreselected ? askYesNoDefaultNo(text, title, PromptIcon::Critical)
+                                      : askYesNo(text, title);
+    Prompter::install(nullptr);
+    QCOMPARE(seen, (QStringList{title, text}));
+    QCOMPARE(answer, yes);
+}
+
+// A notice still closes with Esc, and a question with a Cancel button takes
+// Esc as Cancel.
+void TestQuestion::otherBoxesKeepTheirWayOut() {
+    DesktopPrompter desktop;
+    Prompter::install(&desktop);
+    const QString box = QString::fromLatin1(kPromptWindowName);
+    whenModal(box, [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
+    QCOMPARE(desktop.ask("Card #1 Saved!", "Msg", PromptButtons::Ok, PromptIcon::Information),
+             PromptAnswer::Ok);
+    whenModal(box, [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
+    QCOMPARE(desktop.ask("Keep?", "Msg", PromptButtons::YesNoCancel, PromptIcon::Question),
+             PromptAnswer::Cancel);
+    whenModal(box, [](QWidget* w) { w->close(); });
+    QCOMPARE(desktop.ask("Go on?", "Msg", PromptButtons::OkCancel, PromptIcon::Question),
+             PromptAnswer::Cancel);
+    Prompter::install(nullptr);
 }
 
 void TestQuestion::scriptedAnswer() {

@@ -117,11 +117,11 @@ public:
     // Sends a step without waiting for it (one that opens a modal window).
     void send(const QString& step) { m_process.write((step + "\n").toUtf8()); }
     // True once the step (sent earlier or now) has run.
-    bool ran(const QString& step) {
+    bool ran(const QString& step, int timeoutMs = 20000) {
         QElapsedTimer timer;
         timer.start();
         const QByteArray done = ("done " + step + "\n").toUtf8();
-        while (timer.elapsed() < 20000) {
+        while (timer.elapsed() < timeoutMs) {
             m_output += m_process.readAllStandardOutput();
             if (const qsizetype at = m_output.indexOf(done); at >= 0) {
                 m_output.remove(at, done.size());
@@ -129,7 +129,8 @@ public:
             }
             m_process.waitForReadyRead(100);
         }
-        qWarning("step not done: %s", qPrintable(step));
+        if (timeoutMs >= 20000)
+            qWarning("step not done: %s", qPrintable(step));
         return false;
     }
     bool step(const QString& step) {
@@ -217,6 +218,8 @@ private slots:
     void utilityTestsRunByHandNeverWaitForADesktopAnswer();
     void commandLineAnswersWithoutAWindow_data();
     void commandLineAnswersWithoutAWindow();
+    void commandLineActionsNeedNoDisplay_data();
+    void commandLineActionsNeedNoDisplay();
     void startedOutsideAShopUsesTheDefaultFolder_data();
     void startedOutsideAShopUsesTheDefaultFolder();
     void startedInAShopFolderStaysThere();
@@ -227,6 +230,8 @@ private slots:
     void twoStationsNeverOverwriteEachOther();
     void anOldFormatShopIsConvertedAtTheStart();
     void importOldConvertsFromTheCommandLine();
+    void escNeverAnswersTheBowlerScreensQuestions();
+    void enterPressesTheFocusedBackupButton();
 };
 
 void TestProgram::newShopFolder() {
@@ -500,6 +505,77 @@ void TestProgram::commandLineAnswersWithoutAWindow() {
     QVERIFY2(err.isEmpty() ? stdErr.isEmpty() : stdErr.startsWith(err), qPrintable(stdErr));
     // Nothing was made anywhere.
     QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
+void TestProgram::commandLineActionsNeedNoDisplay_data() {
+    QTest::addColumn<QStringList>("arguments"); // SHOP, CSV and OUT stand for paths
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+    QTest::addColumn<QString>("made"); // a file the action leaves, relative to the folder
+    const QString noDisplay = "orbpro: No display: start ORB Pro Shop in a desktop session.\n";
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << "--copy-data FROM TO"
+                            << ""
+                            << "";
+    QTest::newRow("-h") << QStringList{"-h"} << 0 << "-h, --help"
+                        << ""
+                        << "";
+    QTest::newRow("--version") << QStringList{"--version"} << 0 << "orbpro " ORBPRO_VERSION "\n"
+                               << ""
+                               << "";
+    QTest::newRow("--export-csv") << QStringList{"--shop", "SHOP", "--export-csv", "OUT"} << 0 << ""
+                                  << ""
+                                  << "out/bowlers.csv";
+    QTest::newRow("--import-bowlers")
+        << QStringList{"--shop", "SHOP", "--import-bowlers", "CSV"} << 0 << ""
+        << ""
+        << "shop/BPDATA.MDB";
+    QTest::newRow("--copy-data") << QStringList{"--copy-data", "SHOP", "OUT"} << 0 << ""
+                                 << ""
+                                 << "out/BPDATA.MDB";
+    QTest::newRow("window start") << QStringList{"--shop", "SHOP"} << 1 << "" << noDisplay << "";
+    QTest::newRow("missing shop folder")
+        << QStringList{"--shop", "/nonexistent"} << 1 << "" << noDisplay << "";
+}
+
+// Started from a console without a desktop session: the actions that open no
+// window run, and a window start says why it cannot, instead of aborting.
+void TestProgram::commandLineActionsNeedNoDisplay() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, code);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    QFETCH(QString, made);
+    TempWorkingFolder folder;
+    QVERIFY(QDir(folder.path()).mkdir("shop"));
+    QVERIFY(QDir(folder.path()).mkdir("out"));
+    QVERIFY(OpenOrCreateDatabase(folder.file("shop/BPDATA.MDB")));
+    QVERIFY(writeAllBytes(folder.file("bowlers.csv"), "Last Name,First Name\nSMITH,JOHN\n"));
+    for (QString& a : arguments)
+        a = a == "SHOP"  ? folder.file("shop")
+            : a == "OUT" ? folder.file("out")
+            : a == "CSV" ? folder.file("bowlers.csv")
+                         : a;
+    QProcessEnvironment env = programEnvironment(folder.file("home"));
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        env.remove(name);
+    QProcess p;
+    startIn(p, folder.path(), arguments, env);
+    QVERIFY(p.waitForFinished(30000));
+    const QString stdOut = QString::fromLocal8Bit(p.readAllStandardOutput());
+    const QString stdErr = QString::fromLocal8Bit(p.readAllStandardError());
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(p.exitCode() == code, qPrintable(QString::number(p.exitCode()) + ": " + stdErr));
+    QVERIFY2(stdOut.contains(out), qPrintable(stdOut));
+    QVERIFY2(err.isEmpty() ? !stdErr.contains("display") : stdErr == err, qPrintable(stdErr));
+    if (!made.isEmpty())
+        QVERIFY2(QFileInfo::exists(folder.file(made)), qPrintable(made));
+    if (arguments.contains("--import-bowlers"))
+        QCOMPARE(storedValue(folder.file("shop/BPDATA.MDB"), "SELECT BP_PFNAME FROM BPBOWLER"),
+                 "JOHN");
+    // A window start without a display leaves the shop as it was.
+    if (code == 1)
+        QVERIFY(!QFileInfo::exists(folder.file("shop/ARCHIVE")));
 }
 
 void TestProgram::startedOutsideAShopUsesTheDefaultFolder_data() {
@@ -791,6 +867,74 @@ void TestProgram::importOldConvertsFromTheCommandLine() {
         }
     }
     QCOMPARE(storedValue(folder.file("shop/BPDATA.MDB"), "SELECT COUNT(*) FROM BPBOWLER"), "30");
+void TestProgram::escNeverAnswersTheBowlerScreensQuestions() {
+    TempWorkingFolder folder;
+    QVERIFY(folder.copyHelpDatabase());
+    const QString db = folder.file("BPDATA.MDB");
+    const QString log = folder.file("prompts.log");
+    KeyedProgram program(folder.path(), log);
+    QVERIFY(program.started());
+    QTRY_COMPARE_WITH_TIMEOUT(tablesOf(db), kShopTables, 10000);
+    QVERIFY(execOn(db, "INSERT INTO BPBOWLER (BP_PIDNUM, BP_PLNAME, BP_PFNAME) "
+                       "VALUES (1, 'ADAMS', 'PAT')"));
+    const auto lastNames = [&] {
+        return storedValue(db, "SELECT group_concat(BP_PLNAME, ',') FROM "
+                               "(SELECT BP_PLNAME FROM BPBOWLER ORDER BY BP_PIDNUM)");
+    };
+
+    // A new bowler, then Esc: the question. Esc again, a third time: the
+    // question stays up (the step that raised it has not come back) and
+    // nothing was decided; Yes stores the bowler.
+    QVERIFY(program.steps({"Ctrl+E", "type SMITH", "Tab", "type ANN"}));
+    program.send("Esc");
+    QVERIFY(logShows(log, "Save|Save this bowler information?"));
+    QVERIFY(program.step("Esc"));
+    QVERIFY(program.step("Esc"));
+    QVERIFY(!program.ran("Esc", 1000));
+    QCOMPARE(lastNames(), "ADAMS");
+    QVERIFY(program.step("Alt+Y"));
+    QVERIFY(program.ran("Esc"));
+    QCOMPARE(lastNames(), "ADAMS,SMITH");
+
+    // A stored bowler changed, then Esc: the other question, which Esc does
+    // not answer either; No leaves the stored bowler as it was.
+    QFile::remove(log);
+    QVERIFY(program.steps({"Ctrl+E", "Alt+N", "type S"}));
+    program.send("Esc");
+    QVERIFY(logShows(log, "Changes Made to bowler #1|Changes have been made to this bowler.  "
+                          "Would you like to save these changes?"));
+    QVERIFY(program.step("Esc"));
+    QVERIFY(!program.ran("Esc", 1000));
+    QVERIFY(program.step("Alt+N"));
+    QVERIFY(program.ran("Esc"));
+    QCOMPARE(lastNames(), "ADAMS,SMITH");
+    QCOMPARE(linesOf(log).size(), 1);
+    terminateAndWait(program.process());
+}
+
+void TestProgram::enterPressesTheFocusedBackupButton() {
+    TempWorkingFolder folder;
+    QVERIFY(folder.copyHelpDatabase());
+    const QString db = folder.file("BPDATA.MDB");
+    const QString log = folder.file("prompts.log");
+    const QString target = folder.file("backups");
+    QVERIFY(QDir(folder.path()).mkdir("backups"));
+    QVERIFY(writeAllBytes(folder.file("ORBPRO.INI"),
+                          ("[CONFIG]\nBACKUPPATH=" + target + "/\n").toUtf8()));
+    KeyedProgram program(folder.path(), log);
+    QVERIFY(program.started());
+    QTRY_COMPARE_WITH_TIMEOUT(tablesOf(db), kShopTables, 10000);
+    // The folder field has the focus; three tabs on, "Backup to Folder".
+    program.send("Ctrl+U");
+    QVERIFY(program.steps({"Tab", "Tab", "Tab"}));
+    program.send("Return");
+    QVERIFY(
+        logShows(log, "Database Backup Complete|Database backed up to folder: " + target + "/"));
+    QVERIFY(QFileInfo::exists(target + "/BPDATA.ZIP"));
+    QVERIFY(program.step("Return"));
+    QVERIFY(program.ran("Return"));
+    QVERIFY(program.ran("Ctrl+U"));
+    terminateAndWait(program.process());
 }
 
 QTEST_MAIN(TestProgram)

@@ -99,6 +99,8 @@ private slots:
     void blankFormCopies_data();
     void blankFormCopies();
     void nothingSelectedPrintsNothing();
+    void fiveDigitZipPrintsWithoutTheDash_data();
+    void fiveDigitZipPrintsWithoutTheDash();
 
 private:
     std::unique_ptr<FixedClock> m_clock;
@@ -536,6 +538,36 @@ void TestReportPrint::nothingSelectedPrintsNothing() {
     PrintCompleteReport(c);
     QCOMPARE(m_jobs->jobs, 0);
     QCOMPARE(m_prompter->saveQuestions.size(), 2);
+}
+
+void TestReportPrint::fiveDigitZipPrintsWithoutTheDash_data() {
+    QTest::addColumn<std::function<void()>>("print");
+    QTest::newRow("listing") << std::function<void()>([] { PrintBowlerListing({}, "NA"); });
+    QTest::newRow("labels") << std::function<void()>([] { PrintMailingLabels({}, 1); });
+    QTest::newRow("personal report") << std::function<void()>([] { PrintPersonalReport({}); });
+    QTest::newRow("one bowler's information")
+        << std::function<void()>([] { PrintPersonalInformation(1); });
+    QTest::newRow("complete report") << std::function<void()>([] { PrintCompleteReport({}); });
+}
+
+// The zip mask leaves "55401-" for five digits; no print shows the dash,
+// while a full nine-digit code prints whole.
+void TestReportPrint::fiveDigitZipPrintsWithoutTheDash() {
+    QFETCH(std::function<void()>, print);
+    QVERIFY(addBowler(1, "ADAMS"));
+    QVERIFY(addBowler(2, "BAKER"));
+    QVERIFY(ShopFolder::exec("UPDATE BPBOWLER SET BP_PZCODE = '55402-1234' WHERE BP_PIDNUM = 2"));
+    AppState.printToPreview = false;
+    print();
+    QStringList zips;
+    for (const PrintItem& i : m_jobs->texts())
+        if (i.text.contains("5540"))
+            zips << i.text;
+    QVERIFY2(!zips.isEmpty(), "no zip printed");
+    QVERIFY2(zips.filter("55401").size() >= 1, qPrintable(zips.join(" | ")));
+    QVERIFY2(zips.filter("55401-").isEmpty(), qPrintable(zips.join(" | ")));
+    if (QTest::currentDataTag() != QLatin1String("one bowler's information"))
+        QVERIFY2(zips.filter("55402-1234").size() >= 1, qPrintable(zips.join(" | ")));
 }
 
 QTEST_MAIN(TestReportPrint)

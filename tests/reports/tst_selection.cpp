@@ -1,5 +1,6 @@
 #include "core/AppState.h"
 #include "data/DataConnection.h"
+#include "records/BowlerRecord.h"
 #include "reports/BowlerSelection.h"
 #include "support/TestSupport.h"
 

@@ -552,6 +552,9 @@ void TestBowlerScreen::dateOfBirthAndAge() {
              (QStringList{"These fields were not stored, their values do not fit:\n\nDOB",
                           "Bowler Successfully Updated!"}));
     QCOMPARE(stored(1, "BP_PDOB"), QStringLiteral("1990-06-16"));
+    // The screen shows what was stored, not the half date it refused.
+    QCOMPARE(lineEdit(w, "txtBP_PDOB")->displayText(), QStringLiteral("06/16/1990"));
+    QVERIFY(!w->entry->changed());
 
     // A new bowler with half a date of birth: none stored, age 0 when shown.
     m_prompter->shown.clear();
@@ -855,16 +858,16 @@ void TestBowlerScreen::valuesThatDoNotFitAreNamed() {
     frmBOWLER* w = openScreen();
     QVERIFY(w);
     button(w, "cmdNEXT")->click();
+    // Typing stops at what the column keeps, so what is shown is stored.
     typeInto(combo(w, "cboBP_CSPEED"), "Very Fast Bowler");
     typeInto(combo(w, "cboBP_CWEIGHT"), "160");
     typeInto(lineEdit(w, "txtBP_PCITY"), "ELSEWHERE");
+    QCOMPARE(combo(w, "cboBP_CSPEED")->currentText(), QStringLiteral("Very Fast "));
+    QCOMPARE(combo(w, "cboBP_CWEIGHT")->currentText(), QStringLiteral("16"));
     key(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
-    QCOMPARE(m_prompter->texts(),
-             (QStringList{"These fields were not stored, their values do not fit:\n\n"
-                          "Bowler Speed\nBall Weight",
-                          "Bowler Successfully Updated!"}));
-    QCOMPARE(stored(1, "BP_CSPEED"), QStringLiteral("Fast"));
-    QCOMPARE(stored(1, "BP_CWEIGHT"), QStringLiteral("15"));
+    QCOMPARE(m_prompter->texts(), QStringList{"Bowler Successfully Updated!"});
+    QCOMPARE(stored(1, "BP_CSPEED"), QStringLiteral("Very Fast "));
+    QCOMPARE(stored(1, "BP_CWEIGHT"), QStringLiteral("16"));
     QCOMPARE(stored(1, "BP_PCITY"), QStringLiteral("ELSEWHERE"));
     // A value typed into a pick list that fits is stored as typed.
     typeInto(combo(w, "cboBP_CSPEED"), "Quick");

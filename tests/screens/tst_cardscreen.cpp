@@ -504,8 +504,9 @@ void TestCardScreen::leaveRules_data() {
     QTest::newRow("finger cut normalised") << "txtBP_HMFCT"
                                            << "19/16"
                                            << "1-3/16";
+    // Five characters typed at most: the column keeps five.
     QTest::newRow("finger end mill normalised") << "txtBP_HRFEM"
-                                                << "1 3/16"
+                                                << "19/16"
                                                 << "1-3/16";
     QTest::newRow("span") << "txtBP_HSPANL"
                           << "4 3/4"

@@ -98,6 +98,8 @@ private slots:
     void failedCopyChangesNothing();
     void folderChooserAnswers();
     void secondArchiveFolder();
+    void tabReachesTheDataSource_data();
+    void tabReachesTheDataSource();
 
 private:
     // The dialog as the main window's command shows it.
@@ -649,6 +651,35 @@ void TestSetupParam::secondArchiveFolder() {
     d.txtARCHIVE2->clear();
     QTest::mouseClick(d.cmdOK, Qt::LeftButton);
     QCOMPARE(ReadSetting("ORBPRO.INI", "CONFIG", "ARCHIVE2"), QString());
+void TestSetupParam::tabReachesTheDataSource_data() {
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<QStringList>("order");
+    QTest::newRow("this folder") << QByteArray("[CONFIG]\r\n")
+                                 << QStringList{"chkCANADA", "opt640x480", "chkENABLE_MULTICOMP",
+                                                "cmdOK",     "cmdCANCEL",  "optFOLDER",
+                                                "chkCANADA"};
+    QTest::newRow("server") << QByteArray("[CONFIG]\r\nSERVER=host=/tmp dbname=shop\r\n")
+                            << QStringList{"chkCANADA", "opt640x480",  "chkENABLE_MULTICOMP",
+                                           "cmdOK",     "cmdCANCEL",   "optSERVER",
+                                           "txtSERVER", "cmdTOSERVER", "cmdFROMSERVER",
+                                           "chkCANADA"};
+}
+
+// The keyboard reaches the data source: after the design's controls, Tab
+// goes on into the "Data source" frame and round to the first control.
+void TestSetupParam::tabReachesTheDataSource() {
+    QFETCH(QByteArray, ini);
+    QFETCH(QStringList, order);
+    SetupFolder setup;
+    QVERIFY(writeAllBytes("ORBPRO.INI", ini));
+    frmSETUPPARAM& d = show();
+    d.chkCANADA->setFocus(Qt::TabFocusReason);
+    QStringList visited{QApplication::focusWidget()->objectName()};
+    for (qsizetype i = 1; i < order.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(visited, order);
 }
 
 QTEST_MAIN(TestSetupParam)

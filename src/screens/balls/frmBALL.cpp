@@ -216,6 +216,7 @@ void frmBALL::buildWindow() {
     buildDrawing(kDrawing, ShapeWidget::Form::Rectangle);
     m_fields.get<LineWidget>(QStringLiteral("linDRILL"))->borderWidth = 4;
     buildRecordFields(kFields);
+    keepFieldsToColumns(canvas(), QStringLiteral("BPBALL"));
     buildStyleHeader(5400, "lblcapBWEIGHT");
     option(0)->installEventFilter(this);
     option(1)->installEventFilter(this);

@@ -512,6 +512,8 @@ frmBOWLER::frmBOWLER() : RecordScreen(QStringLiteral("frmBOWLER"), QStringLitera
         b->setPalette(p);
     }
 
+    // Typing and pasting stop at what each column stores.
+    keepFieldsToColumns(canvas(), QStringLiteral("BPBOWLER"));
     FillPickLists();
     clearFields();
     entry->setChanged(false);
@@ -754,10 +756,13 @@ QString frmBOWLER::SAVE_BOWLER() {
     lblBP_PIDNUM->setText(QString::number(r.id));
     m_asLoaded = guard.written;
     entry->setChanged(false);
-    if (!r.notStored.isEmpty())
+    if (!r.notStored.isEmpty()) {
         showMessage(QStringLiteral("These fields were not stored, their values do not fit:\n\n") +
                         r.notStored.join(QLatin1Char('\n')),
                     QStringLiteral("Msg"), PromptIcon::Warning);
+        // What the screen shows is what was stored, never the refused text.
+        LoadBowler(r.id);
+    }
     return r.code;
 }
 

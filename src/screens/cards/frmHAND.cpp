@@ -364,6 +364,7 @@ void frmHAND::buildWindow() {
     m_fields.widget(QStringLiteral("imgOFFCLT(1)"))->hide();
 
     buildRecordFields(kFields);
+    keepFieldsToColumns(canvas(), QStringLiteral("BPHAND"));
     buildStyleHeader(5520, "lblcapWEIGHT");
 
     // The number follows the caption "Card #" closely.
