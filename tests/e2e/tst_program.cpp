@@ -867,6 +867,8 @@ void TestProgram::importOldConvertsFromTheCommandLine() {
         }
     }
     QCOMPARE(storedValue(folder.file("shop/BPDATA.MDB"), "SELECT COUNT(*) FROM BPBOWLER"), "30");
+}
+
 void TestProgram::escNeverAnswersTheBowlerScreensQuestions() {
     TempWorkingFolder folder;
     QVERIFY(folder.copyHelpDatabase());

@@ -651,18 +651,20 @@ void TestSetupParam::secondArchiveFolder() {
     d.txtARCHIVE2->clear();
     QTest::mouseClick(d.cmdOK, Qt::LeftButton);
     QCOMPARE(ReadSetting("ORBPRO.INI", "CONFIG", "ARCHIVE2"), QString());
+}
+
 void TestSetupParam::tabReachesTheDataSource_data() {
     QTest::addColumn<QByteArray>("ini");
     QTest::addColumn<QStringList>("order");
     QTest::newRow("this folder") << QByteArray("[CONFIG]\r\n")
-                                 << QStringList{"chkCANADA", "opt640x480", "chkENABLE_MULTICOMP",
-                                                "cmdOK",     "cmdCANCEL",  "optFOLDER",
-                                                "chkCANADA"};
+                                 << QStringList{"chkCANADA",   "opt640x480",          "txtARCHIVE2",
+                                                "cmdARCHIVE2", "chkENABLE_MULTICOMP", "cmdOK",
+                                                "cmdCANCEL",   "optFOLDER",           "chkCANADA"};
     QTest::newRow("server") << QByteArray("[CONFIG]\r\nSERVER=host=/tmp dbname=shop\r\n")
-                            << QStringList{"chkCANADA", "opt640x480",  "chkENABLE_MULTICOMP",
-                                           "cmdOK",     "cmdCANCEL",   "optSERVER",
-                                           "txtSERVER", "cmdTOSERVER", "cmdFROMSERVER",
-                                           "chkCANADA"};
+                            << QStringList{"chkCANADA",   "opt640x480",          "txtARCHIVE2",
+                                           "cmdARCHIVE2", "chkENABLE_MULTICOMP", "cmdOK",
+                                           "cmdCANCEL",   "optSERVER",           "txtSERVER",
+                                           "cmdTOSERVER", "cmdFROMSERVER",       "chkCANADA"};
 }
 
 // The keyboard reaches the data source: after the design's controls, Tab
