@@ -197,7 +197,10 @@ void TestRecordSet::walksEveryRowOnceEachWay() {
             } else if (i % 30 == 0) {
                 first = QVariant(QMetaType::fromType<QString>());
             }
-            const int id = i % 50 == 7 ? i - 1 : i; // some identifiers twice
+            // Some identifiers twice, where the shop can hold them: a server
+            // shop keeps bowler numbers unique.
+            const bool twice = i % 50 == 7 && testEngine() == TestEngine::File;
+            const int id = twice ? i - 1 : i;
             QVERIFY(s.exec(QStringLiteral("INSERT INTO BPBOWLER (BP_PIDNUM, BP_PLNAME, BP_PFNAME, "
                                           "BP_PNOTE) VALUES (?, ?, ?, ?)"),
                            {(id * 7919) % 1000, last, first, QStringLiteral("R%1").arg(i)}));
