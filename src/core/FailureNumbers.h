@@ -1,7 +1,7 @@
 #pragma once
 
 // Failure numbers of this program's own checks of files and databases (the
-// file-access numbers the shop's users know from the old program).
+// file-access numbers the shop's users know from their error logs).
 namespace failures {
 enum Number {
     kFileNotFound = 53,

@@ -6,8 +6,8 @@
 #include <QVariant>
 #include <functional>
 
-// Reading a BPDATA.MDB in the older Jet database format (Jet 3 and Jet 4), as
-// the shop's earlier program left it. Read only: the file is never changed.
+// Reading a BPDATA.MDB kept in the older Jet database format (Jet 3 and
+// Jet 4). Read only: the file is never changed.
 // The rows come out as the text our own restore takes, matched to the
 // schema's columns by name, so the conversion goes through the same checks as
 // a restore of an export.

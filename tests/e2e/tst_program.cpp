@@ -796,7 +796,7 @@ void TestProgram::twoStationsNeverOverwriteEachOther() {
     terminateAndWait(b.process());
 }
 
-// A shop folder holding the earlier program's Jet BPDATA.MDB: the program asks,
+// A shop folder holding a Jet-format BPDATA.MDB: the program asks,
 // converts on Yes, and the bowler screen then shows the converted bowler.
 void TestProgram::anOldFormatShopIsConvertedAtTheStart() {
     TempWorkingFolder folder;

@@ -4,7 +4,7 @@
 
 #include <QHash>
 
-// The shop's tables as the earlier program kept them in a Jet file: every
+// The shop's tables as a Jet file keeps them: every
 // column of the design with its Jet type (long: Long, integer: Integer, date:
 // Date/Time, text(n): Text(n)).
 jet::Table jetDesignTable(const QString& name);
