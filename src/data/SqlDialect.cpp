@@ -127,7 +127,7 @@ QStringList beginSnapshotStatements(Engine engine) {
     // The server's repeatable read sees every table as of one moment and
     // takes no lock that keeps a writer waiting.
     if (engine == Engine::Server)
-        return {QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")};
+        return beginReadStatements(engine);
     return beginWriteStatements(engine);
 }
 
@@ -136,15 +136,7 @@ QString tryWriteLockSql() {
 }
 
 QString writeLockHolderSql() {
-    // An advisory lock on one 64-bit key is listed with its high half as
-    // classid and its low half as objid.
-    return QStringLiteral(
-               "SELECT a.application_name FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid "
-               "WHERE l.locktype = 'advisory' AND l.granted AND l.objsubid = 1 "
-               "AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database()) "
-               "AND l.classid::int8 = ((%1) >> 32) & 4294967295 "
-               "AND l.objid::int8 = (%1) & 4294967295 LIMIT 1")
-        .arg(QLatin1String(kWriteLockKey));
+    return writeLockHoldersSql() + QStringLiteral(" LIMIT 1");
 }
 
 QStringList beginReadStatements(Engine engine) {
