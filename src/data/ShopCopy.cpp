@@ -590,7 +590,6 @@ ShopCopyResult copyShop(const QString& fromSide, const QString& toSide, bool rep
     }
     const bool holdsRows = std::any_of(held.cbegin(), held.cend(), [](qint64 n) { return n > 0; });
     if (holdsRows && !replace) {
-        result.heldBowlers = held.value(QStringLiteral("BPBOWLER"));
         result.held = holdings(held);
         return undo(QStringLiteral("The target already holds %1; give --replace to replace them.")
                         .arg(result.held));

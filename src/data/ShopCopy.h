@@ -29,9 +29,8 @@ struct ShopCopyResult {
     bool lostConnection = false;
     // How many bowlers the source holds, once it was read.
     qint64 sourceBowlers = 0;
-    // Refused for want of `replace`: how many bowlers the target holds, and
-    // in words everything it holds ("1 pro shop record, 0 bowlers").
-    qint64 heldBowlers = 0;
+    // Refused for want of `replace`: in words, everything the target holds
+    // ("1 pro shop record, 0 bowlers").
     QString held;
     // Copied: the rows of each table, by table name.
     QMap<QString, qint64> rows;
